@@ -14,6 +14,7 @@
 #include "PanelEngine.h"
 #include "Recorder.h"
 #include "SharedState.h"
+#include "PanelSettings.h"
 #include "TextCodec.h"
 #include "Verb.h"
 #include "relvo7link.h"
@@ -40,25 +41,7 @@ public:
 ConnectionSettings connectionFrom(const Args& args) {
     if (!args.value("--tcp") && !args.value("--serial"))
         throw UsageError("say how to reach the relay: --tcp HOST[:PORT] or --serial DEVICE");
-    const LinkTarget t = linkTargetFromArgs(args);
-    ConnectionSettings s;
-    if (t.tcp) {
-        s.szPortName = u"Modbus TCP";
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        std::sscanf(t.host.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
-        s.nIpAddress = (a & 0xFF) << 24 | (b & 0xFF) << 16 | (c & 0xFF) << 8 | (d & 0xFF);
-        s.nTcpPort = t.port;
-    } else {
-        s.szPortName = toUtf16(t.device);
-        s.nBaudIndex = t.baudIndex;
-        s.nDataBitsIndex = t.dataBitsIndex;
-        s.nParityIndex = t.parityIndex;
-        s.nStopBitsIndex = t.stopBitsIndex;
-    }
-    s.nDeviceAddress = static_cast<int32_t>(t.address);
-    s.nTimeout = t.timeoutMs;
-    s.nRetries = t.retries;
-    return s;
+    return connectionSettingsFromTarget(linkTargetFromArgs(args));
 }
 
 int runRecord(const Args& args) {
