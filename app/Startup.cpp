@@ -1,6 +1,6 @@
 #include "Startup.h"
 
-#include "Autostart.h"
+#include "settings/Autostart.h"
 #include "CommandLine.h"
 #include "InstanceLock.h"
 #include "Prompt.h"

@@ -1,11 +1,11 @@
 // CPL_RELVO7: the control panel of the RELVO-7 motor-protection relay.
-#include "CInitialDlg.h"
+#include "app/ui/CInitialDlg.h"
 #include "CommandLine.h"
-#include "MessageBoxPrompt.h"
+#include "app/ui/MessageBoxPrompt.h"
 #include "PanelRun.h"
-#include "QtFileDialogs.h"
+#include "app/ui/QtFileDialogs.h"
 #include "Startup.h"
-#include "settings/CPasswordDlg.h"
+#include "settings/ui/CPasswordDlg.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "CAboutDlg.h"
+#include "app/ui/CAboutDlg.h"
 #include "CGraph.h"
 #include "CIconButton.h"
 #include "ClosingSequence.h"
@@ -44,7 +44,7 @@
 #include "SharedState.h"
 #include "TrayStatus.h"
 #include "relvo7link.h"
-#include "settings/CSettingsDlg.h"
+#include "settings/ui/CSettingsDlg.h"
 #include "settings/PasswordGuard.h"
 #include "settings/SettingsForm.h"
 #include "settings/SettingsStore.h"

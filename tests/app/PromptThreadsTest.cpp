@@ -1,8 +1,8 @@
 // The program-wide prompt is asked from worker threads (parameter transfer,
 // fault journal, recording): ScriptedPrompt and the prompt switch must be
 // safe under concurrent use.
-#include "app/Prompt.h"
-#include "app/ScriptedPrompt.h"
+#include "core/Prompt.h"
+#include "core/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
 

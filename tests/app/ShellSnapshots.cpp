@@ -1,12 +1,12 @@
 // relvo7_shell_snapshots OUTDIR: draws the shell's windows into PNG files
 // (settings, password, About box, welcome, main window, a message box) so
 // they can be looked at without a desktop. Uses the default settings.
-#include "app/CAboutDlg.h"
-#include "app/CInitialDlg.h"
-#include "app/MessageBoxPrompt.h"
-#include "app/PlaceholderMainWindow.h"
-#include "settings/CPasswordDlg.h"
-#include "settings/CSettingsDlg.h"
+#include "app/ui/CAboutDlg.h"
+#include "app/ui/CInitialDlg.h"
+#include "app/ui/MessageBoxPrompt.h"
+#include "app/ui/PlaceholderMainWindow.h"
+#include "settings/ui/CPasswordDlg.h"
+#include "settings/ui/CSettingsDlg.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // The shell's windows: message boxes (also asked from a worker thread), the
 // welcome dialog, the About box and the main window's buttons.
 #include "settings/ShellTestFixture.h"
-#include "app/CAboutDlg.h"
-#include "app/CInitialDlg.h"
+#include "app/ui/CAboutDlg.h"
+#include "app/ui/CInitialDlg.h"
 #include "app/DataFolders.h"
-#include "app/MessageBoxPrompt.h"
-#include "app/PlaceholderMainWindow.h"
-#include "settings/CSettingsDlg.h"
+#include "app/ui/MessageBoxPrompt.h"
+#include "app/ui/PlaceholderMainWindow.h"
+#include "settings/ui/CSettingsDlg.h"
 
 #include <relvo7link.h>
 

@@ -3,8 +3,8 @@
 // simulated relay over TCP loopback.
 #include "CCPL_RELVO7Dlg.h"
 
-#include "CAboutDlg.h"
-#include "settings/CSettingsDlg.h"
+#include "app/ui/CAboutDlg.h"
+#include "settings/ui/CSettingsDlg.h"
 #include "CGraph.h"
 #include "CXLabel.h"
 #include "CXLed.h"

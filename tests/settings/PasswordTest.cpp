@@ -1,7 +1,7 @@
 // Password rules, the guard of the protected actions, and CPasswordDlg
 // driven through its controls.
 #include "ShellTestFixture.h"
-#include "settings/CPasswordDlg.h"
+#include "settings/ui/CPasswordDlg.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // CSettingsDlg driven through its controls.
 #include "ShellTestFixture.h"
-#include "settings/CPasswordDlg.h"
-#include "settings/CSettingsDlg.h"
+#include "settings/ui/CPasswordDlg.h"
+#include "settings/ui/CSettingsDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

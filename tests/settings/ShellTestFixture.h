@@ -2,10 +2,10 @@
 // Per-test state of the shell tests: a fresh profile file, autostart folder
 // and data folder in a temporary directory, the default live record, and
 // scripted prompt, choosers and password entry installed program-wide.
-#include "app/Autostart.h"
-#include "app/FileDialogs.h"
-#include "app/ScriptedFileDialogs.h"
-#include "app/ScriptedPrompt.h"
+#include "settings/Autostart.h"
+#include "core/FileDialogs.h"
+#include "core/ScriptedFileDialogs.h"
+#include "core/ScriptedPrompt.h"
 #include "settings/PasswordGuard.h"
 #include "settings/SettingsStore.h"
 

@@ -1,6 +1,6 @@
 #include "CPasswordDlg.h"
 
-#include "app/Prompt.h"
+#include "core/Prompt.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

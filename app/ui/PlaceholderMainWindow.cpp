@@ -2,7 +2,7 @@
 
 #include "CAboutDlg.h"
 #include "CommandLine.h"
-#include "settings/CSettingsDlg.h"
+#include "settings/ui/CSettingsDlg.h"
 #include "settings/PasswordGuard.h"
 #include "settings/SettingsStore.h"
 

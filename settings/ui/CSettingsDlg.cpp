@@ -3,9 +3,9 @@
 #include "CPasswordDlg.h"
 #include "SettingsDlgTexts.h"
 #include "SettingsStore.h"
-#include "app/Autostart.h"
-#include "app/FileDialogs.h"
-#include "app/Prompt.h"
+#include "settings/Autostart.h"
+#include "core/FileDialogs.h"
+#include "core/Prompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
