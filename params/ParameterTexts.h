@@ -1,0 +1,35 @@
+#pragma once
+// The texts the parameter logic shows, exactly as the relay's users know them
+// (copied by script; do not retype). "\r\n" breaks lines as in the message boxes.
+namespace relvo7::params::texts {
+
+// item: an integer refused under the step rule of register 201
+inline constexpr char16_t kRangeStepText[] = u"Wartość powinna znajdować się w przedziale od %d do %d z odstępem 5.";
+// item: any other refused integer
+inline constexpr char16_t kRangeIntText[] = u"Wartość powinna znajdować się w przedziale od %d do %d.";
+// item: a refused one-decimal value
+inline constexpr char16_t kRangeDecimalText[] = u"Wartość powinna znajdować się w przedziale od %.1f do %.1f.";
+// caption of the item's range message
+inline constexpr char16_t kApplicationTitle[] = u"CPL_RELVO7";
+// a register that could not be read (register, displayed name)
+inline constexpr char16_t kReadErrorText[] = u"Błąd pobrania parametru 'adres:%d'\r\n\"%s\"";
+// a register that could not be written or stored (register, displayed name)
+inline constexpr char16_t kWriteErrorText[] = u"Błąd zapisu parametru 'adres:%d'\r\n\"%s\"";
+inline constexpr char16_t kCaptionWarning[] = u"Uwaga";
+inline constexpr char16_t kCaptionRestart[] = u"UWAGA";
+// caption of completion messages
+inline constexpr char16_t kDialogTitle[] = u"Parametry RELVO-7";
+inline constexpr char16_t kReadDoneText[] = u"Proces odczytu parametrów z urządzenia został zakończony.";
+inline constexpr char16_t kWriteDoneText[] = u"Proces zapisu parametrów do urządzenia został zakończony.";
+inline constexpr char16_t kRestartQuestion[] = u"Będzie ponownie uruchomić urządzenie.\r\nJeżeli silnik jest włączony, to wyłączy się.\r\nZe zrozumieniem wszystko chcesz kontynuować?";
+inline constexpr char16_t kSaveDoneText[] = u"Zapis pliku ustawień zakończony sukcesem.";
+inline constexpr char16_t kLoadDoneText[] = u"Pobieranie pliku ustawień zakończone sukcesem.";
+inline constexpr char16_t kFactoryQuestion[] = u"Przywrócenie ustawień fabrycznych spowoduje zastąpienie wszystkich parametrów panelu sterowania i utratę niezapisanych danych. Przy tym parametry znajdujące się w pamięci urządzenia pozostają niezmienne. Czy chcesz kontynuować?";
+inline constexpr char16_t kCloseQuestion[] = u"Nie wszystkie zmiany zostały zapisane. Czy na pewno chcesz zakończyć?";
+// the file dialog filter as the Windows program states it
+inline constexpr char16_t kFileFilterMfc[] = u"Plik ustawień RELVO-7 (*.relvo7)|*.relvo7||";
+// the one section of a .relvo7 file
+inline constexpr char16_t kFileSection[] = u"RELVO7config";
+inline constexpr char16_t kErrorCaption[] = u"Błąd";
+
+} // namespace relvo7::params::texts
