@@ -1,0 +1,291 @@
+// Reading and writing the relay's parameters against the simulated relay:
+// register order, attempts, the per-register question and its three answers,
+// progress positions, the worker thread and the restart.
+#include "ParameterTexts.h"
+#include "TransferTestSupport.h"
+
+using namespace relvo7;
+using namespace relvo7::params;
+using namespace relvo7::params::testing;
+
+namespace {
+
+TEST(TransferRead, ReadsEveryItemOfEachVersionFamily)
+{
+    const struct {
+        int version;
+        bool rtu;
+        int groups, items;
+    } cases[] = {{12, false, 16, 69}, {20, false, 19, 80}, {55, false, 20, 81}, {20, true, 19, 80}};
+    for (const auto& c : cases) {
+        SimRelay relay(c.version, c.rtu);
+        ASSERT_TRUE(relay.opened) << c.version;
+        relay.sim->setRegister(151, 250);
+        relay.sim->setRegister(155, 57); // 5.7
+        ParameterTree tree = BuildParameterTree(static_cast<unsigned>(c.version));
+        tree.findItem(151)->SetChanged(true, false);
+        CountingLink link;
+        RecordingObserver observer;
+
+        EXPECT_EQ(ReadAllParameters(tree, link, fixedSettings(3), observer), TransferEnd::Completed);
+        EXPECT_EQ(tree.itemCount(), c.items);
+        EXPECT_EQ(static_cast<int>(link.calls().size()), c.items) << "one transaction per register";
+        EXPECT_EQ(observer.positions(), fullPass(c.groups));
+        tree.forEachItem([&](const CValueMinMaxSubProp& item) {
+            EXPECT_EQ(item.registerValue(), relay.sim->registerValue(item.GetRegister()))
+                << c.version << " register " << item.GetRegister();
+        });
+        EXPECT_EQ(tree.findItem(151)->value().integer, 250);
+        EXPECT_EQ(tree.findItem(155)->FormatProperty(), QStringLiteral("5.7"));
+        EXPECT_EQ(tree.findItem(217)->value().integer, c.version);
+        EXPECT_FALSE(tree.HasUnsavedChanges());
+        EXPECT_TRUE(observer.prompt.shown().isEmpty());
+    }
+}
+
+TEST(TransferRead, NegativeCorrectionRoundTrips)
+{
+    SimRelay relay(55);
+    ASSERT_TRUE(relay.opened);
+    relay.sim->setRegister(194, 0xFFF7);
+    ParameterTree tree = BuildParameterTree(55);
+    CountingLink link;
+    RecordingObserver observer;
+    ReadAllParameters(tree, link, fixedSettings(1), observer);
+    EXPECT_EQ(tree.findItem(194)->FormatProperty(), QStringLiteral("-9"));
+
+    // Written back as -9: the relay holds the same pattern; 0.4 goes out as 4.
+    relay.sim->setRegister(194, 0);
+    relay.sim->setRegister(218, 7);
+    tree.findItem(194)->SetChanged(true, false);
+    tree.findItem(218)->setValue(ItemValue::ofDecimal(0.4f));
+    tree.findItem(218)->SetChanged(true, false);
+    EXPECT_EQ(WriteAllParameters(tree, link, fixedSettings(1), true, observer), TransferEnd::Completed);
+    EXPECT_EQ(relay.sim->registerValue(194), 0xFFF7);
+    EXPECT_EQ(relay.sim->registerValue(218), 4);
+}
+
+TEST(TransferRead, EveryRegisterCostsItsAttemptsBeforeTheQuestion)
+{
+    const struct {
+        uint32_t attempts;
+        int calls;
+    } cases[] = {{3, 3}, {1, 1}, {0, 1}};
+    for (const auto& c : cases) {
+        SimRelay relay(55, false, 40);
+        ASSERT_TRUE(relay.opened);
+        relay.sim->silenceFor(5000);
+        ParameterTree tree = BuildParameterTree(55);
+        CountingLink link;
+        // Continue after the first register, Cancel at the second.
+        RecordingObserver observer({PromptContinue, PromptCancel});
+        EXPECT_EQ(ReadAllParameters(tree, link, fixedSettings(c.attempts), observer), TransferEnd::Cancelled);
+        EXPECT_EQ(link.callsOf(150), c.calls) << c.attempts;
+        EXPECT_EQ(link.callsOf(151), c.calls) << c.attempts;
+        EXPECT_EQ(static_cast<int>(link.calls().size()), 2 * c.calls);
+        EXPECT_EQ(observer.prompt.shown().size(), 2);
+    }
+}
+
+TEST(TransferRead, TryAgainContinueAndCancel)
+{
+    SimRelay relay(55);
+    ASSERT_TRUE(relay.opened);
+    relay.sim->failRegister(160, 4); // group 4 (index 3)
+    relay.sim->setRegister(160, 15);
+    ParameterTree tree = BuildParameterTree(55);
+    tree.findItem(160)->setRegisterValue(12);
+    tree.findItem(160)->SetChanged(true, false);
+    tree.findItem(161)->SetChanged(true, false);
+    CountingLink link;
+
+    // Try Again reads the same register again; Continue keeps its value and clears its mark.
+    RecordingObserver goOn({PromptTryAgain, PromptContinue});
+    EXPECT_EQ(ReadAllParameters(tree, link, fixedSettings(2), goOn), TransferEnd::Completed);
+    EXPECT_EQ(link.callsOf(160), 4);
+    EXPECT_EQ(tree.findItem(160)->value().decimal, 1.2f);
+    EXPECT_FALSE(tree.findItem(160)->IsChanged());
+    EXPECT_FALSE(tree.findItem(161)->IsChanged());
+    EXPECT_EQ(goOn.positions(), fullPass(20));
+    ASSERT_EQ(goOn.prompt.shown().size(), 2);
+    const PromptRequest& q = goOn.prompt.shown()[0];
+    EXPECT_EQ(q.text, QString::fromUtf8("Błąd pobrania parametru 'adres:160'\r\n\"[160] i_t : Opóźnienie "
+                                        "zadziałania zabezpieczenia [s]\""));
+    EXPECT_EQ(q.caption, QStringLiteral("Uwaga"));
+    EXPECT_EQ(q.icon, PromptIcon::Warning);
+    EXPECT_EQ(q.buttons, unsigned(PromptCancel | PromptTryAgain | PromptContinue));
+    EXPECT_EQ(q.defaultButton, PromptTryAgain);
+
+    // Cancel stops at once: the bar stays at the failing group, later items untouched.
+    relay.sim->setRegister(161, 1);
+    tree.findItem(161)->setRegisterValue(0);
+    tree.findItem(161)->SetChanged(true, false);
+    link.clear();
+    RecordingObserver cancel({PromptCancel});
+    EXPECT_EQ(ReadAllParameters(tree, link, fixedSettings(1), cancel), TransferEnd::Cancelled);
+    EXPECT_EQ(cancel.positions(), (std::vector<int>{0, 0, 5, 10, 15}));
+    EXPECT_EQ(tree.findItem(161)->value().integer, 0);
+    EXPECT_TRUE(tree.findItem(161)->IsChanged());
+    EXPECT_EQ(link.calls().back().reg, 160u);
+}
+
+TEST(TransferWrite, NothingMarkedSendsNothing)
+{
+    SimRelay relay(55);
+    ASSERT_TRUE(relay.opened);
+    ParameterTree tree = BuildParameterTree(55);
+    CountingLink link;
+    RecordingObserver observer;
+    EXPECT_EQ(WriteAllParameters(tree, link, fixedSettings(3), true, observer), TransferEnd::Completed);
+    EXPECT_TRUE(link.calls().empty());
+    EXPECT_EQ(observer.positions(), fullPass(20));
+}
+
+TEST(TransferWrite, AllSendsEveryEnabledItemAndNeverADisabledOne)
+{
+    const struct {
+        int version;
+        size_t sent;
+    } cases[] = {{55, 81 - 6}, {20, 80 - 7}};
+    for (const auto& c : cases) {
+        SimRelay relay(c.version);
+        ASSERT_TRUE(relay.opened);
+        ParameterTree tree = BuildParameterTree(static_cast<unsigned>(c.version));
+        ReadAllParameters(tree, *std::make_unique<CountingLink>(), fixedSettings(1), *std::make_unique<RecordingObserver>());
+        tree.findItem(151)->setRegisterValue(400);
+        tree.findItem(151)->SetChanged(true, false);
+        tree.findItem(209)->setRegisterValue(3);
+        tree.findItem(209)->SetChanged(true, false);
+        CountingLink link;
+        RecordingObserver observer;
+        EXPECT_EQ(WriteAllParameters(tree, link, fixedSettings(3), false, observer), TransferEnd::Completed);
+        const auto writes = link.writes();
+        EXPECT_EQ(writes.size(), c.sent) << c.version;
+        for (const auto& w : writes) {
+            EXPECT_GT(w.result, 0) << w.reg;
+            for (int disabled : {207, 208, 209, 210, 212, 217})
+                EXPECT_NE(w.reg, static_cast<uint32_t>(disabled));
+            if (c.version < 21)
+                EXPECT_NE(w.reg, 211u);
+        }
+        EXPECT_EQ(relay.sim->registerValue(151), 400);
+        EXPECT_FALSE(tree.findItem(151)->IsChanged());
+        EXPECT_TRUE(tree.findItem(209)->IsChanged()) << "a disabled item is never written, so keeps its mark";
+    }
+}
+
+TEST(TransferWrite, RefusedValueAsksAndKeepsTheMarkOnContinue)
+{
+    SimRelay relay(55);
+    ASSERT_TRUE(relay.opened);
+    ParameterTree tree = BuildParameterTree(55);
+    tree.findItem(151)->setRegisterValue(900); // outside 20..800: the relay answers exception 03
+    tree.findItem(151)->SetChanged(true, false);
+    tree.findItem(152)->setRegisterValue(30);
+    tree.findItem(152)->SetChanged(true, false);
+    CountingLink link;
+
+    RecordingObserver goOn({PromptTryAgain, PromptContinue});
+    EXPECT_EQ(WriteAllParameters(tree, link, fixedSettings(1), true, goOn), TransferEnd::Completed);
+    EXPECT_EQ(link.callsOf(151), 2);
+    EXPECT_TRUE(tree.findItem(151)->IsChanged());
+    EXPECT_FALSE(tree.findItem(152)->IsChanged());
+    EXPECT_EQ(relay.sim->registerValue(152), 30);
+    ASSERT_EQ(goOn.prompt.shown().size(), 2);
+    EXPECT_EQ(goOn.prompt.shown()[0].text,
+              QString::fromUtf8("Błąd zapisu parametru 'adres:151'\r\n\"[151] tnt : Prąd znamionowy PP [A]\""));
+
+    // Cancel puts the bar back to 0 and stops before the next item.
+    tree.findItem(152)->setRegisterValue(40);
+    tree.findItem(152)->SetChanged(true, false);
+    link.clear();
+    RecordingObserver cancel({PromptCancel});
+    EXPECT_EQ(WriteAllParameters(tree, link, fixedSettings(1), true, cancel), TransferEnd::Cancelled);
+    EXPECT_EQ(cancel.positions(), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(link.calls().size(), 1u);
+    EXPECT_TRUE(tree.findItem(152)->IsChanged());
+    EXPECT_EQ(relay.sim->registerValue(152), 30);
+}
+
+TEST(TransferWorker, ReadRunsOffTheCallerAndEndsWithTheCompletionMessage)
+{
+    SimRelay relay(55);
+    ASSERT_TRUE(relay.opened);
+    ParameterTree tree = BuildParameterTree(55);
+    CountingLink link;
+    RecordingObserver observer;
+    int redraws = 0;
+    std::mutex redrawMutex;
+    tree.setRedrawHook([&](const CValueMinMaxSubProp&) {
+        std::lock_guard lock(redrawMutex);
+        ++redraws;
+    });
+    {
+        ParameterTransfer transfer(tree, link, fixedSettings(3), observer);
+        ASSERT_TRUE(transfer.startRead());
+        EXPECT_EQ(observer.waitFinished(1), TransferEnd::Completed);
+        transfer.wait();
+        EXPECT_FALSE(transfer.running());
+        ASSERT_EQ(observer.prompt.shown().size(), 1);
+        EXPECT_EQ(observer.prompt.shown()[0].text, QString::fromUtf16(texts::kReadDoneText));
+        EXPECT_EQ(observer.prompt.shown()[0].caption, QStringLiteral("Parametry RELVO-7"));
+        EXPECT_EQ(observer.prompt.shown()[0].icon, PromptIcon::Information);
+
+        tree.findItem(151)->setRegisterValue(120);
+        tree.findItem(151)->SetChanged(true, false);
+        ASSERT_TRUE(transfer.startWrite(true));
+        EXPECT_EQ(observer.waitFinished(2), TransferEnd::Completed);
+        EXPECT_EQ(observer.prompt.shown().last().text, QString::fromUtf16(texts::kWriteDoneText));
+        EXPECT_EQ(relay.sim->registerValue(151), 120);
+    }
+    std::lock_guard lock(redrawMutex);
+    EXPECT_EQ(redraws, 81 + 1);
+}
+
+TEST(TransferWorker, OneJobAtATimeAndStopEndsWithoutTheMessage)
+{
+    SimRelay relay(55, false, 30);
+    ASSERT_TRUE(relay.opened);
+    relay.sim->silenceFor(5000);
+    ParameterTree tree = BuildParameterTree(55);
+    CountingLink link;
+    RecordingObserver observer({PromptTryAgain, PromptTryAgain, PromptTryAgain});
+    ParameterTransfer transfer(tree, link, fixedSettings(1), observer);
+    ASSERT_TRUE(transfer.startRead());
+    EXPECT_FALSE(transfer.startWrite(false));
+    EXPECT_FALSE(transfer.startRestart());
+    transfer.stop();
+    EXPECT_EQ(observer.waitFinished(1), TransferEnd::Stopped);
+    transfer.wait();
+    for (const PromptRequest& r : observer.prompt.shown())
+        EXPECT_NE(r.text, QString::fromUtf16(texts::kReadDoneText));
+    EXPECT_TRUE(link.writes().empty());
+}
+
+TEST(TransferRestart, AsksFirstThenSends88AndPausesTheWindow)
+{
+    SimRelay relay(55);
+    ASSERT_TRUE(relay.opened);
+    CountingLink link;
+    RecordingObserver no({PromptNo});
+    EXPECT_EQ(RestartDevice(link, fixedSettings(3), no, 10), TransferEnd::Declined);
+    EXPECT_TRUE(link.calls().empty());
+    EXPECT_TRUE(no.enabled().empty());
+    ASSERT_EQ(no.prompt.shown().size(), 1);
+    EXPECT_EQ(no.prompt.shown()[0].caption, QStringLiteral("UWAGA"));
+    EXPECT_EQ(no.prompt.shown()[0].text, QString::fromUtf16(texts::kRestartQuestion));
+
+    ParameterTree tree = BuildParameterTree(55);
+    RecordingObserver yes({PromptYes});
+    ParameterTransfer transfer(tree, link, fixedSettings(3), yes);
+    transfer.setRestartPauseMs(50);
+    ASSERT_TRUE(transfer.startRestart());
+    EXPECT_EQ(yes.waitFinished(1), TransferEnd::Completed);
+    const auto writes = link.writes();
+    ASSERT_EQ(writes.size(), 1u) << "sent once, whatever the answer";
+    EXPECT_EQ(writes[0].reg, 237u);
+    EXPECT_EQ(writes[0].value, 88);
+    EXPECT_EQ(yes.enabled(), (std::vector<bool>{false, true}));
+}
+
+} // namespace
