@@ -96,6 +96,10 @@ DayFileContents decodeDayFile(const uint8_t* bytes, std::size_t size, uint32_t d
 }
 
 DayFileContents readDayFile(const std::string& path, uint32_t dataVersion) {
+    return readDayFileFrom(path, dataVersion, 0);
+}
+
+DayFileContents readDayFileFrom(const std::string& path, uint32_t dataVersion, std::size_t firstRecord) {
     DayFileContents c;
     Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st{};
@@ -111,15 +115,17 @@ DayFileContents readDayFile(const std::string& path, uint32_t dataVersion) {
     // day at once, decoding each slice straight into the records.
     const std::size_t rs = c.layout.header.recordSize;
     const std::size_t perSlice = std::max<std::size_t>(1, (256 * 1024) / rs);
-    std::vector<uint8_t> slice(perSlice * rs);
-    c.records.resize(c.layout.recordCount);
+    const std::size_t first = std::min(firstRecord, c.layout.recordCount);
+    const std::size_t wanted = c.layout.recordCount - first;
+    std::vector<uint8_t> slice(std::min(perSlice, std::max<std::size_t>(wanted, 1)) * rs);
+    c.records.resize(wanted);
     std::size_t done = 0;
-    while (done < c.layout.recordCount) {
-        const std::size_t n = std::min(perSlice, c.layout.recordCount - done);
-        if (!readFullyAt(f.fd, slice.data(), n * rs, static_cast<off_t>(kDayFileHeaderSize + done * rs))) {
+    while (done < wanted) {
+        const std::size_t n = std::min(perSlice, wanted - done);
+        if (!readFullyAt(f.fd, slice.data(), n * rs, static_cast<off_t>(kDayFileHeaderSize + (first + done) * rs))) {
             // The file shrank while being read: keep the records that were there.
             c.records.resize(done);
-            c.layout.recordCount = done;
+            c.layout.recordCount = first + done;
             break;
         }
         for (std::size_t k = 0; k < n; ++k) decodeRecord(slice.data() + k * rs, rs, c.records[done + k]);

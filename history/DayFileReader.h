@@ -55,6 +55,9 @@ DayFileContents decodeDayFile(const uint8_t* bytes, std::size_t size, uint32_t d
 
 // Reads and decodes a file in one pass.
 DayFileContents readDayFile(const std::string& path, uint32_t dataVersion);
+// The same from record `firstRecord` on (records holds only those; the layout
+// counts the whole file): how a running recording is followed.
+DayFileContents readDayFileFrom(const std::string& path, uint32_t dataVersion, std::size_t firstRecord);
 
 // Header, count and only the first and last records: what a file list needs.
 struct DayFileSummary {

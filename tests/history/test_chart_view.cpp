@@ -1,0 +1,188 @@
+// The day chart's arithmetic: geometry, x and y, the view changes with their
+// floors and widening, the cursor readouts and the axis labels.
+#include <gtest/gtest.h>
+
+#include "ChartView.h"
+
+namespace relvo7::history {
+namespace {
+
+// 1000 x 400: plot 20..990 x 10..380, columns of 16 px, rows of 37 px.
+ChartView chart() { return ChartView(ChartGeometry::forClient(1000, 400)); }
+
+TEST(ChartGeometry, PlotMarginsAndWholePixelGrid) {
+    const ChartGeometry g = ChartGeometry::forClient(1000, 400);
+    EXPECT_EQ(g.plotLeft, 20);
+    EXPECT_EQ(g.plotTop, 10);
+    EXPECT_EQ(g.plotRight, 990);
+    EXPECT_EQ(g.plotBottom, 380);
+    EXPECT_EQ(g.columnWidth, 16);
+    EXPECT_EQ(g.rowHeight, 37);
+    EXPECT_EQ(g.gridRight(), 980);
+    EXPECT_EQ(g.clampAnchor(5), 20);
+    EXPECT_EQ(g.clampAnchor(995), 980);
+}
+
+TEST(ChartView, WholeDayColumnsAndTimes) {
+    ChartView v = chart();
+    EXPECT_DOUBLE_EQ(v.SecondsPerColumn(), 1440);
+    struct Case {
+        double t;
+        int x;
+    } cases[] = {{0, 20}, {1440, 36}, {1439, 35}, {43200, 500}, {86400, 980}};
+    for (const Case& c : cases) EXPECT_EQ(v.x(c.t), c.x) << c.t;
+    EXPECT_EQ(v.cursorTimeText(36), "00:24:00");
+    EXPECT_EQ(v.cursorTimeText(10), "00:00:00"); // left of the plot: before midnight
+    EXPECT_EQ(v.cursorTimeText(980), "24:00:00");
+}
+
+TEST(ChartView, ValueRowsPutTheZeroLineAtTheMinimumsShare) {
+    const ChartGeometry g = ChartGeometry::forClient(1000, 400); // H = 370
+    struct Case {
+        int32_t max, min, v;
+        int y;
+    } cases[] = {
+        {100, -50, 0, 380 - 123},  // zero a third of the plot up (370 * 50 / 150)
+        {100, -50, 100, 380 - 369}, // 123 + 246
+        {100, -50, -50, 380},
+        {100, 0, 50, 380 - 185},
+        {0, -40, -40, 380},
+        {0, -40, 0, 10},
+        {600, 0, 601, 380 - 370},  // above the scale: above the plot's top row
+    };
+    for (const Case& c : cases) EXPECT_EQ(valueY(g, c.max, c.min, c.v), c.y) << c.max << " " << c.min << " " << c.v;
+}
+
+TEST(ChartView, CursorValueReadsTheScaleBack) {
+    const ChartGeometry g = ChartGeometry::forClient(1000, 400);
+    EXPECT_DOUBLE_EQ(cursorValue(g, 380 - 370, 100, -50, 10), 10.0);
+    EXPECT_DOUBLE_EQ(cursorValue(g, 380, 100, -50, 1), -50.0);
+    EXPECT_EQ(cursorValueText(10.0), "10.0");
+    EXPECT_EQ(cursorValueText(0.456), "0.46");
+    EXPECT_EQ(cursorValueText(-3.0), "-3.00");
+}
+
+TEST(ChartView, ReadoutsStackAboveTheCursorOrBelowNearTheTop) {
+    const ChartGeometry g = ChartGeometry::forClient(1000, 400);
+    const auto up = readoutBoxes(g, 200, {40, 50});
+    ASSERT_EQ(up.size(), 2u);
+    EXPECT_EQ(up[0], (TextBox{959, 160, 999, 180}));
+    EXPECT_EQ(up[1], (TextBox{949, 180, 999, 200})); // the last one ends at the cursor
+    const auto down = readoutBoxes(g, 119, {40, 40});
+    EXPECT_EQ(down[0].top, 122);
+    EXPECT_EQ(down[1].top, 142);
+}
+
+TEST(ChartView, CursorTimeBoxFlipsAtTheRightEdge) {
+    const ChartView v = chart();
+    EXPECT_EQ(v.cursorTimeBox(500, 8), (TextBox{503, 0, 583, 20}));
+    EXPECT_EQ(v.cursorTimeBox(950, 8), (TextBox{867, 0, 947, 20}));
+}
+
+TEST(ChartView, PanStepsByAColumnOrBySecondsNearTheEnds) {
+    struct Case {
+        double start, end;
+        bool left;
+        double newStart, newEnd;
+    } cases[] = {
+        {0, 86400, true, 0, 86400},          // whole day: nothing
+        {0, 86400, false, 0, 86400},
+        {3600, 7200, true, 3540, 7140},      // a column (60 s)
+        {100, 3700, true, 99, 3699},         // within three columns of midnight: 1 s
+        {3600, 7200, false, 3660, 7260},
+        {82800, 86300, false, 82801, 86301}, // 86300 is not 3 columns below the end
+        {82800, 86400, false, 82800, 86400},
+    };
+    for (const Case& c : cases) {
+        ChartView v = chart();
+        v.setView(c.start, c.end);
+        c.left ? v.PanLeft() : v.PanRight();
+        EXPECT_DOUBLE_EQ(v.ViewStart(), c.newStart) << c.start << (c.left ? " left" : " right");
+        EXPECT_DOUBLE_EQ(v.ViewEnd(), c.newEnd) << c.start;
+    }
+}
+
+TEST(ChartView, ZoomKeepsTheAnchorsPlaceAndStopsAt78Seconds) {
+    ChartView v = chart();
+    v.ZoomInAt(20); // anchor on the left edge: the start stays
+    EXPECT_DOUBLE_EQ(v.ViewStart(), 0);
+    EXPECT_NEAR(v.span(), 86400 / 1.3, 1e-6);
+    v.ShowWholeDay();
+    v.ZoomInAt(500); // the middle (p = 50)
+    EXPECT_NEAR(v.ViewStart() + v.span() / 2, 43200, 1e-6);
+
+    for (int i = 0; i < 100; ++i) v.ZoomInAt(500);
+    EXPECT_LE(v.span(), 78.0);
+    EXPECT_GT(v.span(), 78.0 / 1.3);
+    const double start = v.ViewStart(), end = v.ViewEnd();
+    v.ZoomInAt(500);
+    EXPECT_EQ(v.ViewStart(), start);
+    EXPECT_EQ(v.ViewEnd(), end);
+
+    for (int i = 0; i < 100; ++i) v.ZoomOutAt(900);
+    EXPECT_DOUBLE_EQ(v.ViewStart(), 0);
+    EXPECT_DOUBLE_EQ(v.ViewEnd(), 86400);
+    v.ZoomOutAt(500); // whole day: nothing
+    EXPECT_DOUBLE_EQ(v.span(), 86400);
+}
+
+TEST(ChartView, ZoomToRangeWidensNarrowRangesTo60Seconds) {
+    struct Case {
+        double start, end;
+        int x1, x2;
+        double newStart, newEnd;
+    } cases[] = {
+        {0, 86400, 100, 420, 7200, 36000},     // columns 5..25 of 1440 s
+        {0, 86400, 420, 100, 7200, 36000},     // either way round
+        {3600, 3900, 500, 516, 3723, 3782},    // 3750..3755 widened by 27 s each way
+        {0, 86400, 0, 0, 0, 30},               // at midnight: never before 00:00
+        {86000, 86400, 980, 995, 86370, 86400}, // at the day's end the upper end stays
+    };
+    for (const Case& c : cases) {
+        ChartView v = chart();
+        v.setView(c.start, c.end);
+        v.ZoomToRange(c.x1, c.x2);
+        EXPECT_DOUBLE_EQ(v.ViewStart(), c.newStart) << c.x1 << ".." << c.x2;
+        EXPECT_DOUBLE_EQ(v.ViewEnd(), c.newEnd) << c.x1 << ".." << c.x2;
+    }
+}
+
+TEST(ChartView, CenterOnKeepsTheSpanAndPlacesTheCursor) {
+    ChartView v = chart();
+    v.setView(0, 3600);
+    ChartPoint cursor;
+    ASSERT_TRUE(v.CenterOn(1, 0, 0, &cursor));
+    EXPECT_DOUBLE_EQ(v.ViewStart(), 1800);
+    EXPECT_DOUBLE_EQ(v.ViewEnd(), 5400);
+    EXPECT_EQ(cursor, (ChartPoint{20 + 480, 185}));
+    EXPECT_EQ(v.cursorTimeText(cursor.x), "01:00:00");
+
+    EXPECT_FALSE(v.CenterOn(25, 0, 0, &cursor));
+    EXPECT_DOUBLE_EQ(v.ViewStart(), 1800);
+    ASSERT_TRUE(v.CenterOn(0, 10, 0, &cursor)); // near midnight the start stops at 0
+    EXPECT_DOUBLE_EQ(v.ViewStart(), 0);
+    EXPECT_DOUBLE_EQ(v.ViewEnd(), 2400);
+}
+
+TEST(ChartView, LabelsInHoursFromOneHourAndInMinutesBelow) {
+    struct Case {
+        double start, end;
+        int j;
+        const char* label;
+    } cases[] = {
+        {0, 86400, 0, "godz.00:00"},   {0, 86400, 10, "godz.04:00"}, {0, 86400, 60, "godz.24:00"},
+        {3600, 7200, 30, "godz.01:30"}, {3600, 7140, 30, "min.29:30"}, {3600, 3660, 60, "min.01:00"},
+    };
+    for (const Case& c : cases) {
+        ChartView v = chart();
+        v.setView(c.start, c.end);
+        EXPECT_EQ(v.columnLabel(c.j), c.label) << c.start << " " << c.end << " " << c.j;
+    }
+    const ChartView v = chart();
+    EXPECT_EQ(v.columnLabelBox(0, 10), (TextBox{0, 382, 100, 400}));     // moved inside on the left
+    EXPECT_EQ(v.columnLabelBox(30, 10), (TextBox{450, 382, 550, 400}));
+    EXPECT_EQ(v.columnLabelBox(60, 10), (TextBox{900, 382, 1000, 400})); // and on the right
+}
+
+} // namespace
+} // namespace relvo7::history
