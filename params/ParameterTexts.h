@@ -32,4 +32,15 @@ inline constexpr char16_t kFileFilterMfc[] = u"Plik ustawień RELVO-7 (*.relvo7)
 inline constexpr char16_t kFileSection[] = u"RELVO7config";
 inline constexpr char16_t kErrorCaption[] = u"Błąd";
 
+// Our own texts: a save that failed as a whole, and a load that found nothing
+// to load (the profile functions had no error path for either).
+inline constexpr char16_t kFileSaveFailedText[] = u"Nie można zapisać pliku ustawień \"%1\".\r\n%2";
+inline constexpr char16_t kFileUnreadableText[] = u"Nie można odczytać pliku ustawień \"%1\".\r\n%2";
+inline constexpr char16_t kFileNotSettingsText[] =
+    u"Plik \"%1\" nie jest plikiem ustawień RELVO-7: brak sekcji [RELVO7config].\r\nParametry panelu pozostały bez zmian.";
+inline constexpr char16_t kFileTooLargeText[] =
+    u"Plik \"%1\" nie jest plikiem ustawień RELVO-7: jest za duży.\r\nParametry panelu pozostały bez zmian.";
+// The filter of the file dialogs in Qt's form.
+inline constexpr char16_t kFileFilter[] = u"Plik ustawień RELVO-7 (*.relvo7)";
+
 } // namespace relvo7::params::texts
