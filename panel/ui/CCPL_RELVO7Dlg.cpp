@@ -32,6 +32,7 @@
 #include "DataFolders.h"
 #include "HeatingTooltip.h"
 #include "IconResources.h"
+#include "JournalButton.h"
 #include "LaterVersion.h"
 #include "PanelIds.h"
 #include "PanelReset.h"
@@ -102,7 +103,7 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
         if (PasswordGuard(PasswordScopeParameters)) showLaterVersionNotice(prompt(), LaterFeature::Parameters);
     });
     clicked(1117, [] { showLaterVersionNotice(prompt(), LaterFeature::Database); });
-    clicked(id::Journal, [] { showLaterVersionNotice(prompt(), LaterFeature::FaultJournal); });
+    clicked(id::Journal, [journal = new JournalButton(this)] { journal->press(); });
     clicked(1050, &CCPL_RELVO7Dlg::onAbout);
     clicked(1049, [this] { close(); });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
