@@ -18,14 +18,12 @@
 #include "PanelIds.h"
 #include "PollingCycle.h"
 #include "SharedState.h"
+#include "LinkStatsText.h"
 #include "PanelSettings.h"
+#include "PanelVerbSupport.h"
 #include "TextCodec.h"
 #include "Verb.h"
 #include "relvo7link.h"
-#ifdef RELVO7_PANEL_WITH_SETTINGS
-#include "ConnectionSettingsFromRecord.h"
-#include "SettingsStore.h"
-#endif
 
 namespace relvo7::cli {
 namespace {
@@ -35,65 +33,6 @@ using namespace relvo7::panel;
 int fail(const std::string& verb, const std::string& reason) {
     std::cerr << "relvo7ctl " << verb << ": " << reason << "\n";
     return ExitFailure;
-}
-
-std::string plainText(const QString& text) {
-    std::string s = text.toStdString();
-    std::string out;
-    for (char c : s)
-        if (c != '\r') out += c;
-    return out;
-}
-
-// Messages of the engine go to standard error; questions take their default.
-class TerminalPrompt : public Prompt {
-public:
-    explicit TerminalPrompt(std::string verb) : verb_(std::move(verb)) {}
-    PromptButton ask(const PromptRequest& r) override {
-        std::cerr << "relvo7ctl " << verb_ << ": " << plainText(r.text) << "\n";
-        return r.defaultButton;
-    }
-
-private:
-    std::string verb_;
-};
-
-// relvo7ctl has no window: the display changes are taken and dropped, so the
-// model's queue of alarm-row operations does not grow while monitoring.
-class DiscardView : public PanelView {
-public:
-    void setText(int, const std::string&) override {}
-    void setPos(int, int) override {}
-    void setRange(int, int, int) override {}
-    void setMarkers(int, int, int) override {}
-    void setState(int, int) override {}
-    void setVisible(int, bool) override {}
-    void setEnabled(int, bool) override {}
-    void setGraphLevel(int, uint32_t) override {}
-    void setGraphRunning(int, bool) override {}
-    void resetGraphLevel(int) override {}
-    void insertAlarmRow(int, const AlarmRow&) override {}
-    void deleteAlarmRows(int, int) override {}
-    void deleteAllAlarmRows(int) override {}
-    void setFocus(int) override {}
-};
-
-// The connection flags when given, else the saved settings, as the panel reads them.
-ConnectionSettings settingsFor(const Args& args) {
-    if (args.value("--tcp") || args.value("--serial")) {
-        return connectionSettingsFromTarget(linkTargetFromArgs(args));
-    }
-#ifdef RELVO7_PANEL_WITH_SETTINGS
-    SettingsRecord record = DefaultSettingsRecord();
-    LoadSettings(record); // a missing or damaged profile leaves the defaults
-    ConnectionSettings s = connectionSettingsFrom(record);
-    s.bPassword = false; // the terminal user owns the profile; no dialog to ask in
-    if (s.szPortName.empty())
-        throw UsageError("no port is saved in the settings: give --tcp HOST[:PORT] or --serial DEVICE");
-    return s;
-#else
-    throw UsageError("say how to reach the relay: --tcp HOST[:PORT] or --serial DEVICE");
-#endif
 }
 
 std::string measuredText(int row) {
@@ -130,7 +69,7 @@ std::string padRight(const std::string& utf8, size_t width) {
     return utf8 + std::string(characters < width ? width - characters : 0, ' ');
 }
 
-void printText(const PanelModel& model) {
+void printText(const PanelModel& model, const LinkStatisticsSnapshot& link) {
     std::cout << "RELVO-7 version " << DeviceVersion.load() << ", " << format("%.2f", PollingSpeed.load())
               << " registers/s\n";
     for (int r = 0; r < RELVO7_MEASURE_INFO_COUNT; ++r) {
@@ -139,6 +78,7 @@ void printText(const PanelModel& model) {
         std::cout << "  " << padRight(code.empty() ? "-" : code, 4) << " " << format("%12s", measuredText(r).c_str())
                   << " " << padRight(panel::toUtf8(info.pszUnit), 5) << " " << panel::toUtf8(info.pszText) << "\n";
     }
+    std::cout << linkStatsLine(link) << "\n";
     std::cout << "relays:";
     for (const auto& s : kRelayStates) std::cout << " " << s.name << "=" << (ledState(model, s.id) ? "on" : "off");
     std::cout << "\nrelay mode: " << relayMode(model) << "\n";
@@ -150,7 +90,7 @@ void printText(const PanelModel& model) {
     std::cout.flush();
 }
 
-void printJson(const PanelModel& model) {
+void printJson(const PanelModel& model, const LinkStatisticsSnapshot& link) {
     std::ostringstream o;
     o << "{\"version\":" << DeviceVersion.load() << ",\"speed\":" << format("%.2f", PollingSpeed.load())
       << ",\"values\":[";
@@ -174,7 +114,7 @@ void printJson(const PanelModel& model) {
           << ",\"time\":" << jsonString(row.time) << "}";
         first = false;
     }
-    o << "]}\n";
+    o << "],\"link\":" << linkStatsJson(link) << "}\n";
     std::cout << o.str() << std::flush;
 }
 
@@ -209,11 +149,11 @@ int runMonitor(const Args& args) {
         if (now >= nextRound) {
             engine.timerTick(std::time(nullptr));
             nextRound += std::chrono::seconds(1);
-            if (!once) json ? printJson(model) : printText(model);
+            if (!once) json ? printJson(model, engine.linkStatistics().snapshot()) : printText(model, engine.linkStatistics().snapshot());
         }
         if (once) {
             if ((engine.polling().blocksRead.load() & allBlocks) == allBlocks) {
-                json ? printJson(model) : printText(model);
+                json ? printJson(model, engine.linkStatistics().snapshot()) : printText(model, engine.linkStatistics().snapshot());
                 engine.ToggleConnection();
                 return ExitOk;
             }

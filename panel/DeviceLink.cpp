@@ -18,5 +18,6 @@ int RealLink::read03(uint32_t address, uint32_t first, uint32_t count, uint8_t* 
     return MODBUS_Read03(address, first, count, buffer, size);
 }
 int RealLink::write06(uint32_t address, uint32_t reg, int32_t value) { return MODBUS_Write06(address, reg, &value); }
+uint32_t RealLink::deviceError() { return MODBUS_GetDeviceError(); }
 
 } // namespace relvo7::panel

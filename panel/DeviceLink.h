@@ -20,6 +20,8 @@ public:
     virtual bool tcpIsOpen() = 0;
     virtual int read03(uint32_t address, uint32_t first, uint32_t count, uint8_t* buffer, uint32_t size) = 0;
     virtual int write06(uint32_t address, uint32_t reg, int32_t value) = 0;
+    // Exception code of the most recent exception reply (0 when none).
+    virtual uint32_t deviceError() { return 0; }
 };
 
 // Straight through to librelvo7link.
@@ -35,6 +37,7 @@ public:
     bool tcpIsOpen() override;
     int read03(uint32_t address, uint32_t first, uint32_t count, uint8_t* buffer, uint32_t size) override;
     int write06(uint32_t address, uint32_t reg, int32_t value) override;
+    uint32_t deviceError() override;
 };
 
 } // namespace relvo7::panel

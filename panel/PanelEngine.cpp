@@ -22,7 +22,8 @@ QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), stati
 
 PanelEngine::PanelEngine(DeviceLink& link, PanelModel& model, Prompt& prompt, SettingsSource settings,
                          EngineTimings timings)
-    : link_(link), model_(model), prompt_(prompt), settingsSource_(std::move(settings)), timings_(timings) {
+    : countingLink_(link, statistics_), link_(countingLink_), model_(model), prompt_(prompt),
+      settingsSource_(std::move(settings)), timings_(timings) {
     for (auto& c : shared_.powerChoice) c.store(0);
 }
 

@@ -19,11 +19,13 @@
 
 #include "ConnectionSettings.h"
 #include "DeviceLink.h"
+#include "LinkStatistics.h"
 #include "MotorCommands.h"
 #include "PanelModel.h"
 #include "PanelView.h"
 #include "PollingCycle.h"
 #include "Prompt.h"
+#include "StatisticsLink.h"
 
 namespace relvo7::panel {
 
@@ -82,6 +84,8 @@ public:
     int activityState() const { return activityState_; }
     const PollingShared& polling() const { return shared_; }
     const ConnectionSettings& settingsInUse() const { return settings_; }
+    // Transactions of the current (or last) connection; any thread.
+    const LinkStatistics& linkStatistics() const { return statistics_; }
 
 private:
     void connectSequence();
@@ -93,7 +97,9 @@ private:
     CommandResult writeCommand(int32_t code);
     void showError(const std::string& text);
 
-    DeviceLink& link_;
+    LinkStatistics statistics_;
+    StatisticsLink countingLink_; // the given link, counted
+    DeviceLink& link_;            // = countingLink_: every call of the engine goes through it
     PanelModel& model_;
     Prompt& prompt_;
     SettingsSource settingsSource_;

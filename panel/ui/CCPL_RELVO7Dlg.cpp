@@ -34,6 +34,7 @@
 #include "IconResources.h"
 #include "JournalButton.h"
 #include "LaterVersion.h"
+#include "LinkStatisticsText.h"
 #include "PanelIds.h"
 #include "PanelReset.h"
 #include "PanelScroll.h"
@@ -309,6 +310,9 @@ void CCPL_RELVO7Dlg::pumpNow() {
 void CCPL_RELVO7Dlg::onTimer() {
     m_engine->timerTick(std::time(nullptr));
     updateTray(true);
+    // The activity picture's tooltip: this connection's link statistics.
+    if (QWidget* activity = control(id::Activity))
+        activity->setToolTip(QString::fromStdString(linkStatisticsTooltip(m_engine->linkStatistics().snapshot())));
 }
 
 void CCPL_RELVO7Dlg::onSettings() {

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <cstdio>
 #include <string>
 
@@ -75,6 +78,28 @@ TEST_F(CliAgainstSimulator, DeviceRefusalsAndSilenceAreNamedAndExitOne) {
     CtlRun silent = relvo7ctl("read 100 --timeout 100 --retries 1" + tcp_);
     EXPECT_EQ(silent.status, 1);
     EXPECT_NE(silent.out.find("time-out"), std::string::npos) << silent.out;
+}
+
+TEST_F(CliAgainstSimulator, StatsCountsTheTimeOutsOfASilentRelay) {
+    // The relay falls silent for a second in the middle of a three-second run.
+    std::thread silencer([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        sim_.silenceFor(1000);
+    });
+    CtlRun r = relvo7ctl("stats --duration 3 --json --timeout 200" + tcp_);
+    silencer.join();
+    EXPECT_EQ(r.status, 0) << r.out;
+    const size_t at = r.out.find("\"timeouts\":");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const long timeouts = std::strtol(r.out.c_str() + at + 11, nullptr, 10);
+    EXPECT_GE(timeouts, 2) << r.out; // 1000 ms of silence, 200 ms each
+    EXPECT_LE(timeouts, 8) << r.out;
+    EXPECT_NE(r.out.find("\"replyMs\":{\"count\":"), std::string::npos) << r.out;
+
+    CtlRun text = relvo7ctl("stats --duration 1" + tcp_);
+    EXPECT_EQ(text.status, 0) << text.out;
+    EXPECT_EQ(text.out.rfind("link: ", 0), 0u) << text.out;
+    EXPECT_NE(text.out.find(" 0 time-outs, 0 CRC errors, 0 exceptions"), std::string::npos) << text.out;
 }
 
 TEST(CliWithoutRelay, RefusedVersionAndClosedPortExitOne) {

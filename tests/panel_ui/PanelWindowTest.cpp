@@ -338,6 +338,9 @@ TEST_F(PanelWindow, LiveAgainstTheSimulatedRelay) {
     EXPECT_GT(w.control<CXProgressCtrl>(1035)->GetPos(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.windowTitle().contains(QStringLiteral("Firmware[55]")); }, 15000));
     EXPECT_TRUE(w.control(1104)->isVisible() || w.control(1163)->isVisible()); // remote control allowed
+    // The activity picture's tooltip carries this connection's link statistics.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.control(1082)->toolTip().contains(QStringLiteral("Udane: ")); }, 5000));
+    EXPECT_FALSE(w.control(1082)->toolTip().contains(QStringLiteral("Transakcje: 0\n")));
 
     // A trip shows the fault LED and an alarm row.
     relay.trip(sim::Protection::OverCurrent);

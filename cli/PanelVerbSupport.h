@@ -1,0 +1,47 @@
+#pragma once
+// What the verbs that run the panel engine share (monitor, stats): the
+// engine's messages on standard error, a view that drops the display changes,
+// and the connection settings from the flags or the saved profile.
+#include <string>
+
+#include "Args.h"
+#include "ConnectionSettings.h"
+#include "PanelView.h"
+#include "Prompt.h"
+
+namespace relvo7::cli {
+
+// Messages of the engine go to standard error; questions take their default.
+class TerminalPrompt : public Prompt {
+public:
+    explicit TerminalPrompt(std::string verb) : verb_(std::move(verb)) {}
+    PromptButton ask(const PromptRequest& r) override;
+
+private:
+    std::string verb_;
+};
+
+// relvo7ctl has no window: the display changes are taken and dropped, so the
+// model's queue of alarm-row operations does not grow while monitoring.
+class DiscardView : public panel::PanelView {
+public:
+    void setText(int, const std::string&) override {}
+    void setPos(int, int) override {}
+    void setRange(int, int, int) override {}
+    void setMarkers(int, int, int) override {}
+    void setState(int, int) override {}
+    void setVisible(int, bool) override {}
+    void setEnabled(int, bool) override {}
+    void setGraphLevel(int, uint32_t) override {}
+    void setGraphRunning(int, bool) override {}
+    void resetGraphLevel(int) override {}
+    void insertAlarmRow(int, const panel::AlarmRow&) override {}
+    void deleteAlarmRows(int, int) override {}
+    void deleteAllAlarmRows(int) override {}
+    void setFocus(int) override {}
+};
+
+// The connection flags when given, else the saved settings, as the panel reads them.
+panel::ConnectionSettings settingsFor(const Args& args);
+
+} // namespace relvo7::cli
