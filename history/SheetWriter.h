@@ -1,0 +1,42 @@
+#pragma once
+// The formats the spreadsheet export writes, behind one small interface: the
+// export calls create once, addRow for every record in order, then finish.
+// Every call answers false on failure; error() then names the component and
+// what went wrong (shown in the export's messages).
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace relvo7 {
+
+enum class SheetFormat { Xls, Xlsx, Csv };
+
+// By the name's extension (case ignored): .xlsx, .csv, anything else .xls.
+SheetFormat sheetFormatForPath(const std::string& path);
+
+struct SheetError {
+    std::string source;      // the writing component
+    std::string description; // what went wrong
+};
+
+class SheetWriter {
+public:
+    virtual ~SheetWriter() = default;
+    // Creates (or replaces) the file and writes the header row; `rows` data rows
+    // are announced (the .xls workbook lists its sheets first).
+    virtual bool create(const std::string& path, const std::vector<std::string>& header, std::size_t rows) = 0;
+    // Date and time as text, then `count` numbers.
+    virtual bool addRow(std::string_view date, std::string_view time, const double* values, std::size_t count) = 0;
+    virtual bool finish() = 0;
+    virtual std::size_t sheets() const = 0;
+    virtual SheetError error() const = 0;
+};
+
+std::unique_ptr<SheetWriter> makeSheetWriter(SheetFormat format);
+std::unique_ptr<SheetWriter> makeXlsSheetWriter();
+std::unique_ptr<SheetWriter> makeXlsxSheetWriter();
+std::unique_ptr<SheetWriter> makeCsvSheetWriter();
+
+} // namespace relvo7

@@ -1,0 +1,298 @@
+// The spreadsheet export's writing: every .xls is read back with FreeXL (sheet
+// names, header texts, cell types and values), CSV as text, and the values as
+// a spreadsheet must show them.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "DayFileExport.h"
+#include "ExportTestSupport.h"
+#include "ExportValue.h"
+#include "XlsReadBack.h"
+#include "XlsWriter.h"
+
+namespace relvo7 {
+namespace {
+
+using test::ScratchFolder;
+using test::XlsCell;
+using test::XlsReadBack;
+
+const DayDate kDay{10, 12, 2026};
+
+ExportOutcome exportFile(const std::string& day, const std::string& out, ExportColumns columns = measureExportColumns()) {
+    ExportJob job(day, out, sheetFormatForPath(out), std::move(columns), test::kVersion);
+    job.run();
+    EXPECT_TRUE(job.finished());
+    return job.outcome();
+}
+
+TEST(ExportValue, DisplayValuesAsASpreadsheetShowsThem) {
+    struct Case {
+        int32_t raw, divider;
+        double shown;
+    };
+    const Case cases[] = {
+        {245, 10, 24.5},       {87, 100, 0.87},    {-5, 100, -0.05}, {0, 1, 0},
+        {1234, 1000, 1.234},   {7, 0, 7},          {-1, 10, -0.1},   {999999, 100, 9999.99},
+        {123456789, 10, 12345679}, // beyond single precision: the float's value, as computed
+        {10, 3, 3.3333333},    // not a power of ten: the float's shortest form
+    };
+    for (const auto& c : cases) EXPECT_EQ(displayValue(c.raw, c.divider), c.shown) << c.raw << " / " << c.divider;
+}
+
+TEST(ExportValue, QuickPathAgreesWithTheSinglePrecisionRule) {
+    // The float quotient's shortest decimal, read as a double: what the quick
+    // path must give for every value it takes.
+    auto rule = [](int32_t raw, int32_t divider) {
+        const float f = float(raw) / float(divider);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.9g", double(f));
+        for (int digits = 1; digits <= 9; ++digits) {
+            std::snprintf(text, sizeof text, "%.*g", digits, double(f));
+            if (std::strtof(text, nullptr) == f) break;
+        }
+        return std::strtod(text, nullptr);
+    };
+    for (int32_t divider : {1, 10, 100, 1000})
+        for (int32_t raw = -999999; raw < 1000000; raw += 997) ASSERT_EQ(displayValue(raw, divider), rule(raw, divider)) << raw;
+    char text[32];
+    EXPECT_EQ(std::string(text, formatDisplayValue(displayValue(87, 100), text)), "0.87");
+    EXPECT_EQ(std::string(text, formatDisplayValue(displayValue(-3, 1), text)), "-3");
+}
+
+class ExportXls : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+    ExportColumns columns = measureExportColumns();
+    const int tenths = test::columnWithDivider(columns, 10);
+    const int hundredths = int(columns.dividers.size()) - 1; // the phase-3 cosine
+};
+
+TEST_F(ExportXls, HeaderTextsTypesAndValuesReadBackWithFreeXL) {
+    ASSERT_EQ(columns.dividers[hundredths], 100);
+    std::vector<Sample> samples{test::sampleAt(8 * 3600 + 5 * 60 + 9), test::sampleAt(8 * 3600 + 5 * 60 + 10, 0)};
+    for (int i = 0; i < kDayFileValueCount; ++i) samples[0].values[i] = i * 37 - 600;
+    samples[0].values[tenths] = 245;
+    samples[0].values[hundredths] = 87;
+    // The second was taken while disconnected: the panel's block holds zeros.
+    test::writeDayFile(folder / "10122026.db", kDay, samples);
+
+    const ExportOutcome o = exportFile(folder / "10122026.db", folder / "out.xls");
+    ASSERT_EQ(o.status, ExportOutcome::Status::Done);
+    EXPECT_EQ(o.rows, 2u);
+    EXPECT_EQ(o.sheets, 1u);
+
+    XlsReadBack book(folder / "out.xls");
+    ASSERT_TRUE(book.ok()) << book.status();
+    EXPECT_EQ(book.sheetNames(), std::vector<std::string>{"Table1"});
+    ASSERT_TRUE(book.select(0));
+    EXPECT_EQ(book.rows(), 3u);
+    EXPECT_EQ(book.columns(), 51u);
+    const auto header = exportHeaderRow(columns);
+    for (unsigned c = 0; c < 51; ++c) {
+        const XlsCell h = book.cell(0, c);
+        EXPECT_EQ(h.kind, XlsCell::Text);
+        EXPECT_EQ(h.text, header[c]);
+    }
+    EXPECT_EQ(book.cell(0, 0).text, "Data");
+    EXPECT_EQ(book.cell(0, 1).text, "Czas");
+    EXPECT_EQ(book.cell(0, 2).text, "Wartość skuteczna prądu fazowego F1, A");
+    EXPECT_EQ(book.cell(0, 2 + 32).text, "Rezystancja izolacji, MΩ");
+
+    EXPECT_EQ(book.cell(1, 0).text, "10.12.2026");
+    EXPECT_EQ(book.cell(1, 1).text, "08:05:09");
+    EXPECT_EQ(book.cell(2, 1).text, "08:05:10");
+    for (unsigned c = 0; c < 2; ++c) EXPECT_EQ(book.cell(1, c).kind, XlsCell::Text);
+    for (int i = 0; i < kDayFileValueCount; ++i) {
+        const XlsCell v = book.cell(1, unsigned(2 + i)), zero = book.cell(2, unsigned(2 + i));
+        ASSERT_EQ(v.kind, XlsCell::Number) << i;
+        EXPECT_EQ(v.number, displayValue(samples[0].values[i], columns.dividers[i])) << i;
+        ASSERT_EQ(zero.kind, XlsCell::Number) << i;
+        EXPECT_EQ(zero.number, 0.0) << i;
+    }
+    EXPECT_EQ(book.cell(1, unsigned(2 + tenths)).number, 24.5);
+    EXPECT_EQ(book.cell(1, unsigned(2 + hundredths)).number, 0.87);
+}
+
+TEST_F(ExportXls, NumbersWithoutACompactFormReadBackExactly) {
+    // Thousandths, values beyond 2^29 and beyond single precision take the
+    // 8-byte form; runs of compact ones sit between them.
+    ExportColumns mixed;
+    const int32_t dividers[] = {1000, 1, 1, 10, 100, 1, 3, 1000, 10};
+    const int32_t raws[] = {1234, 600000000, 2147483647, -245, 87, -536870912, 10, 5000, 7};
+    for (std::size_t i = 0; i < std::size(raws); ++i) {
+        mixed.names.push_back("v" + std::to_string(i));
+        mixed.dividers.push_back(dividers[i]);
+    }
+    Sample s = test::sampleAt(0);
+    for (std::size_t i = 0; i < std::size(raws); ++i) s.values[i] = raws[i];
+    test::writeDayFile(folder / "d.db", kDay, {s});
+    ASSERT_EQ(exportFile(folder / "d.db", folder / "mixed.xls", mixed).status, ExportOutcome::Status::Done);
+    XlsReadBack book(folder / "mixed.xls");
+    ASSERT_TRUE(book.ok());
+    ASSERT_TRUE(book.select(0));
+    for (std::size_t i = 0; i < std::size(raws); ++i)
+        EXPECT_EQ(book.cell(1, unsigned(2 + i)).number, displayValue(raws[i], dividers[i])) << i;
+}
+
+TEST_F(ExportXls, EmptyDayGivesTheHeaderRowOnly) {
+    test::writeDayFile(folder / "e.db", kDay, {});
+    const ExportOutcome o = exportFile(folder / "e.db", folder / "e.xls");
+    ASSERT_EQ(o.status, ExportOutcome::Status::Done);
+    EXPECT_EQ(o.rows, 0u);
+    XlsReadBack book(folder / "e.xls");
+    ASSERT_TRUE(book.ok());
+    EXPECT_EQ(book.sheetNames(), std::vector<std::string>{"Table1"});
+    ASSERT_TRUE(book.select(0));
+    EXPECT_EQ(book.rows(), 1u);
+    EXPECT_EQ(book.cell(0, 50).text, "Faza 3 Cosinus fi, ");
+}
+
+TEST_F(ExportXls, DayBeyondOneSheetContinuesOnTable2WithNothingLeftOut) {
+    // 70 000 samples: 65 535 under the header of Table1, 4 465 on Table2. The
+    // workbook passes 7 MB, so its allocation table needs the extra index too.
+    const int n = 70000;
+    std::vector<Sample> samples;
+    samples.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        Sample s = test::sampleAt(k % 86400);
+        s.values[0] = k; // the record's number, to find it again
+        samples.push_back(s);
+    }
+    test::writeDayFile(folder / "big.db", kDay, samples);
+    const ExportOutcome o = exportFile(folder / "big.db", folder / "big.xls");
+    ASSERT_EQ(o.status, ExportOutcome::Status::Done);
+    EXPECT_EQ(o.rows, std::size_t(n));
+    EXPECT_EQ(o.sheets, 2u);
+
+    const auto bytes = test::readBytes(folder / "big.xls");
+    ASSERT_GT(bytes.size(), 7u << 20);
+    EXPECT_GT(bytes[72] | bytes[73] << 8, 0) << "DIFAT sectors";
+
+    XlsReadBack book(folder / "big.xls");
+    ASSERT_TRUE(book.ok()) << book.status();
+    EXPECT_EQ(book.sheetNames(), (std::vector<std::string>{"Table1", "Table2"}));
+    ASSERT_TRUE(book.select(0));
+    EXPECT_EQ(book.rows(), 65536u);
+    EXPECT_EQ(book.cell(65535, 2).number, 6553.4); // record 65 534, in tenths
+    ASSERT_TRUE(book.select(1));
+    EXPECT_EQ(book.rows(), 1u + 4465u);
+    EXPECT_EQ(book.cell(0, 0).text, "Data");
+    EXPECT_EQ(book.cell(0, 2).text, "Wartość skuteczna prądu fazowego F1, A");
+    EXPECT_EQ(book.cell(1, 2).number, 6553.5); // record 65 535 starts Table2
+    EXPECT_EQ(book.cell(4465, 2).number, 6999.9); // and the last record ends it
+    EXPECT_EQ(book.cell(4465, 1).text, "19:26:39");
+}
+
+TEST_F(ExportXls, FewerRowsThanAnnouncedLeaveTheLaterSheetsWithTheirHeaderMoreAreRefused) {
+    XlsWriter w;
+    ASSERT_TRUE(w.create(folder / "w.xls", {"Data", "Czas", "x"}, 70000));
+    const std::string_view texts[2] = {"10.12.2026", "00:00:00"};
+    const double v = 1.5;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(w.addRow(texts, 2, &v, 1));
+    ASSERT_TRUE(w.finish());
+    XlsReadBack book(folder / "w.xls");
+    ASSERT_TRUE(book.ok());
+    EXPECT_EQ(book.sheetNames().size(), 2u);
+    ASSERT_TRUE(book.select(1));
+    EXPECT_EQ(book.rows(), 1u);
+
+    XlsWriter one;
+    ASSERT_TRUE(one.create(folder / "one.xls", {"Data", "Czas", "x"}, 1));
+    EXPECT_TRUE(one.addRow(texts, 2, &v, 1));
+    EXPECT_FALSE(one.addRow(texts, 2, &v, 1));
+    EXPECT_FALSE(one.finish());
+}
+
+TEST_F(ExportXls, FailuresNameTheirCause) {
+    test::writeDayFile(folder / "d.db", kDay, {test::sampleAt(1)});
+    test::writeBytes(folder / "short.db", {'D', 'B', 0});
+    auto wrongVersion = test::dayFileImage(kDay, 2, 0, test::kVersion + 1);
+    test::writeBytes(folder / "v.db", wrongVersion);
+    using Status = ExportOutcome::Status;
+
+    EXPECT_EQ(exportFile(folder / "missing.db", folder / "o.xls").status, Status::DayFileUnreadable);
+    ExportOutcome o = exportFile(folder / "short.db", folder / "o.xls");
+    EXPECT_EQ(o.status, Status::DayFileDamaged);
+    EXPECT_EQ(o.check, DayFileCheck::TooShort);
+    o = exportFile(folder / "v.db", folder / "o.xls");
+    EXPECT_EQ(o.check, DayFileCheck::WrongVersion);
+    EXPECT_FALSE(std::filesystem::exists(folder / "o.xls"));
+
+    for (const char* out : {"/no/such/folder/o.xls", "/no/such/folder/o.xlsx", "/no/such/folder/o.csv"}) {
+        o = exportFile(folder / "d.db", out);
+        EXPECT_EQ(o.status, Status::CannotCreate) << out;
+        EXPECT_FALSE(o.error.source.empty());
+        EXPECT_EQ(o.error.description, std::strerror(ENOENT)) << out;
+    }
+    // The day file itself chosen as the output: refused, the recording kept.
+    const auto before = test::readBytes(folder / "d.db");
+    EXPECT_EQ(exportFile(folder / "d.db", folder / "d.db").status, Status::CannotCreate);
+    EXPECT_EQ(test::readBytes(folder / "d.db"), before);
+}
+
+TEST_F(ExportXls, AWriteThatFailsPartWayStopsTheExportAndSaysSo) {
+    // A file-size limit makes the writes fail part-way, as a full disk would.
+    test::writeDayFile(folder / "d.db", kDay, std::vector<Sample>(20000, test::sampleAt(5)));
+    for (const char* out : {"o.xls", "o.csv"}) {
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 1 << 20;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const ExportOutcome o = exportFile(folder / "d.db", folder / out);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(o.status, ExportOutcome::Status::CannotAddRow) << out;
+        EXPECT_GT(o.rows, 0u) << out;
+        EXPECT_LT(o.rows, 20000u) << out;
+        EXPECT_EQ(o.error.description, std::strerror(EFBIG)) << out;
+    }
+}
+
+TEST_F(ExportXls, OnlyFilesAreReplaced) {
+    std::filesystem::create_directory(folder / "dir.xls");
+    test::writeDayFile(folder / "d.db", kDay, {test::sampleAt(1)});
+    test::writeBytes(folder / "old.xls", std::vector<uint8_t>(100000, 'x'));
+    EXPECT_EQ(exportFile(folder / "d.db", folder / "dir.xls").status, ExportOutcome::Status::CannotCreate);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "dir.xls"));
+    EXPECT_EQ(exportFile(folder / "d.db", folder / "old.xls").status, ExportOutcome::Status::Done);
+    EXPECT_TRUE(XlsReadBack(folder / "old.xls").ok());
+}
+
+TEST_F(ExportXls, CsvHoldsTheSameRowsAsText) {
+    Sample s = test::sampleAt(3600 + 2);
+    s.values[tenths] = 245;
+    s.values[hundredths] = -87;
+    test::writeDayFile(folder / "c.db", kDay, {s, test::sampleAt(3603, 0)});
+    ASSERT_EQ(exportFile(folder / "c.db", folder / "c.csv").status, ExportOutcome::Status::Done);
+    std::ifstream in(folder / "c.csv");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Data,Czas,\"Wartość skuteczna prądu fazowego F1, A\",", 0), 0u) << lines[0];
+    std::vector<std::string> fields;
+    std::stringstream row(lines[1]);
+    for (std::string f; std::getline(row, f, ',');) fields.push_back(f);
+    ASSERT_EQ(fields.size(), 51u);
+    EXPECT_EQ(fields[0], "10.12.2026");
+    EXPECT_EQ(fields[1], "01:00:02");
+    EXPECT_EQ(fields[2 + tenths], "24.5");
+    EXPECT_EQ(fields[2 + hundredths], "-0.87");
+    std::string zeros;
+    for (int i = 0; i < 49; ++i) zeros += ",0";
+    EXPECT_EQ(lines[2], "10.12.2026,01:00:03" + zeros);
+}
+
+} // namespace
+} // namespace relvo7

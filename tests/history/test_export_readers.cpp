@@ -1,0 +1,137 @@
+// Other programs read what the export writes: the .xlsx with openpyxl (Debian's
+// /usr/bin/python3), the .xls with LibreOffice headless where it is installed,
+// and relvo7ctl db export end to end. Skipped with a note when a reader is
+// missing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "ChildProcess.h"
+#include "ExportTestSupport.h"
+
+namespace relvo7 {
+namespace {
+
+using test::ChildProcess;
+using test::ScratchFolder;
+
+const DayDate kDay{10, 12, 2026};
+
+bool executable(const std::string& p) { return ::access(p.c_str(), X_OK) == 0; }
+
+std::string findSoffice() {
+    for (const char* p : {"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"})
+        if (executable(p)) return p;
+    return {};
+}
+
+// Three samples: a current of 24.5 A, a cosine of 0.87, then one taken while
+// disconnected.
+std::vector<Sample> threeSamples(const ExportColumns& columns) {
+    std::vector<Sample> s{test::sampleAt(12 * 3600), test::sampleAt(12 * 3600 + 1), test::sampleAt(12 * 3600 + 2, 0)};
+    s[0].values[0] = 245;
+    s[0].values[columns.dividers.size() - 1] = 87;
+    s[1].values[0] = -12;
+    return s;
+}
+
+TEST(ExportReaders, OpenpyxlReadsTheXlsx) {
+    const std::string python = "/usr/bin/python3";
+    if (!executable(python) || std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0)
+        GTEST_SKIP() << "Debian's /usr/bin/python3 with openpyxl (python3-openpyxl) is not installed";
+    ScratchFolder folder;
+    const ExportColumns columns = measureExportColumns();
+    test::writeDayFile(folder / "d.db", kDay, threeSamples(columns));
+    ExportJob job(folder / "d.db", folder / "d.xlsx", SheetFormat::Xlsx, columns, test::kVersion);
+    job.run();
+    ASSERT_EQ(job.outcome().status, ExportOutcome::Status::Done);
+    const std::string script = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+print("sheets", "|".join(wb.sheetnames))
+ws = wb["Table1"]
+rows = list(ws.iter_rows(values_only=True))
+print("rows", len(rows), len(rows[0]))
+print("header", rows[0][0], rows[0][1], rows[0][2], rows[0][34], sep="|")
+for r in rows[1:]:
+    print("row", r[0], r[1], repr(r[2]), repr(r[50]), type(r[2]).__name__, sum(1 for v in r[2:] if v == 0), sep="|")
+)";
+    std::ofstream(folder / "read.py") << script;
+    ChildProcess py({python, folder / "read.py", folder / "d.xlsx"});
+    ASSERT_EQ(py.wait(), 0) << py.text();
+    EXPECT_EQ(py.lines(), (std::vector<std::string>{
+                              "sheets Table1",
+                              "rows 4 51",
+                              "header|Data|Czas|Wartość skuteczna prądu fazowego F1, A|Rezystancja izolacji, MΩ",
+                              "row|10.12.2026|12:00:00|24.5|0.87|float|47",
+                              "row|10.12.2026|12:00:01|-1.2|0|float|48",
+                              "row|10.12.2026|12:00:02|0|0|int|49",
+                          }));
+}
+
+TEST(ExportReaders, LibreOfficeOpensTheXlsWithEverySample) {
+    const std::string soffice = findSoffice();
+    if (soffice.empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    ScratchFolder folder;
+    const ExportColumns columns = measureExportColumns();
+    std::vector<Sample> samples = threeSamples(columns);
+    for (int k = 0; k < 70000; ++k) samples.push_back(test::sampleAt(k % 86400));
+    test::writeDayFile(folder / "d.db", kDay, samples);
+    ExportJob job(folder / "d.db", folder / "d.xls", SheetFormat::Xls, columns, test::kVersion);
+    job.run();
+    ASSERT_EQ(job.outcome().status, ExportOutcome::Status::Done);
+    // LibreOffice turns each sheet into its own CSV file (sheet numbers in the name).
+    ChildProcess lo({soffice, "-env:UserInstallation=file://" + (folder / "profile"), "--headless", "--convert-to",
+                     "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", "--outdir",
+                     folder / "csv", folder / "d.xls"});
+    ASSERT_EQ(lo.wait(), 0) << lo.text();
+    auto lines = [](const std::string& path) {
+        std::vector<std::string> l;
+        std::ifstream in(path);
+        for (std::string s; std::getline(in, s);) l.push_back(s);
+        return l;
+    };
+    const auto t1 = lines(folder / "csv/d-Table1.csv"), t2 = lines(folder / "csv/d-Table2.csv");
+    ASSERT_EQ(t1.size(), 65536u);
+    ASSERT_EQ(t2.size(), 1u + 70003u - 65535u);
+    EXPECT_EQ(t1[0].rfind("Data,Czas,\"Wartość skuteczna prądu fazowego F1, A\"", 0), 0u) << t1[0];
+    EXPECT_EQ(t1[1].rfind("10.12.2026,12:00:00,24.5,", 0), 0u) << t1[1];
+    EXPECT_EQ(t1[1].substr(t1[1].size() - 5), ",0.87");
+    EXPECT_EQ(t2[0], t1[0]);
+}
+
+#ifdef RELVO7CTL
+TEST(ExportReaders, RelvoctlDbExportReportsRowsSheetsAndExitCodes) {
+    ScratchFolder folder;
+    test::writeDayFile(folder / "d.db", kDay, std::vector<Sample>(66000, test::sampleAt(3)));
+    test::writeBytes(folder / "bad.db", std::vector<uint8_t>(60, 0));
+    test::writeBytes(folder / "other.db", test::dayFileImage(kDay, 1, 0, test::kVersion + 1));
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"d.db", "--out", "d.xls"}, 0, "rows:    66000\nsheets:  2\n"},
+        {{"d.db", "--out", "d.xlsx"}, 0, "rows:    66000\nsheets:  1\n"},
+        {{"d.db", "--out", "d.csv"}, 0, "rows:    66000\nsheets:  1\n"},
+        {{"bad.db", "--out", "b.xls"}, 3, ""},
+        {{"other.db", "--out", "o.xls"}, 4, ""},
+        {{"missing.db", "--out", "m.xls"}, 1, ""},
+        {{"d.db", "--out", "no/such/folder.xls"}, 1, ""},
+        {{"d.db"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{RELVO7CTL, "db", "export"};
+        for (const auto& a : c.args) argv.push_back(a == "--out" ? a : folder / a);
+        ChildProcess p(argv);
+        EXPECT_EQ(p.wait(), c.exit) << c.args[0];
+        if (!c.out.empty()) EXPECT_NE(p.text().find(c.out), std::string::npos) << p.text();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "b.xls"));
+}
+#endif
+
+} // namespace
+} // namespace relvo7
