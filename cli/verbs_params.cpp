@@ -1,0 +1,412 @@
+// params read / diff / write / show / factory: the relay's configuration and
+// .relvo7 files from a terminal, by the same item, tree, transfer and file
+// rules as the parameters dialog. Exit 0 done, 1 link, device or file failure,
+// 2 usage, 5 (diff) relay and file differ.
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+#include "Connection.h"
+#include "DeviceLink.h"
+#include "Json.h"
+#include "LinkOptions.h"
+#include "ParameterFile.h"
+#include "ParameterTransfer.h"
+#include "Verb.h"
+#include "relvo7link.h"
+
+namespace relvo7::cli {
+namespace {
+
+using namespace relvo7::params;
+
+constexpr int ExitDiffers = 5;
+
+int fail(const std::string& verb, const std::string& reason) {
+    std::cerr << "relvo7ctl " << verb << ": " << reason << "\n";
+    return ExitFailure;
+}
+
+class LinkSession {
+public:
+    explicit LinkSession(const LinkTarget& t) : target_(t) { open_ = openLink(t, error_); }
+    ~LinkSession() {
+        if (open_) closeLink(target_);
+    }
+    bool open() const { return open_; }
+    const std::string& error() const { return error_; }
+
+private:
+    LinkTarget target_;
+    bool open_ = false;
+    std::string error_;
+};
+
+std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+// "tnt : Prąd znamionowy PP [A]" -> name "tnt : Prąd znamionowy PP", unit "A".
+struct NameAndUnit {
+    std::string name, unit;
+};
+NameAndUnit splitUnit(const CValueMinMaxSubProp& item) {
+    QString text = item.displayedName().section(QLatin1Char(']'), 1).trimmed();
+    if (text.endsWith(QLatin1Char(']'))) {
+        const qsizetype open = text.lastIndexOf(QLatin1Char('['));
+        if (open > 0) {
+            QString name = text.left(open).trimmed();
+            if (name.endsWith(QLatin1Char(','))) name.chop(1);
+            return {utf8(name), utf8(text.mid(open + 1, text.size() - open - 2))};
+        }
+    }
+    return {utf8(text), ""};
+}
+
+// A register value shown as the item shows it: "5.7" for 57 tenths.
+std::string shown(const CValueMinMaxSubProp& item, int32_t registerValue) {
+    if (item.kind() == ItemKind::OneDecimal) return utf8(QString::asprintf("%.1f", registerValue / 10.0));
+    return std::to_string(registerValue);
+}
+std::string withUnit(const CValueMinMaxSubProp& item, int32_t registerValue) {
+    const std::string unit = splitUnit(item).unit;
+    return shown(item, registerValue) + (unit.empty() || unit == "%" ? unit : " " + unit);
+}
+bool inRange(const CValueMinMaxSubProp& item, int32_t registerValue) {
+    return registerValue >= item.minimum() && registerValue <= item.maximum();
+}
+
+std::string exceptionName(uint32_t code) {
+    switch (code) {
+    case 1: return " (illegal function)";
+    case 2: return " (illegal data address)";
+    case 3: return " (illegal data value: the relay refuses this value)";
+    case 4: return " (device failure)";
+    default: return "";
+    }
+}
+std::string linkReason(int rc) {
+    std::string r = describeLinkResult(rc);
+    if (rc == MODBUS_ERR_EXCEPTION) r += exceptionName(MODBUS_GetDeviceError());
+    return r;
+}
+
+// Identifies the relay and reads every parameter of its version.
+struct RelayRead {
+    bool ok = false;
+    std::string error;
+    uint32_t version = 0;
+    std::unique_ptr<ParameterTree> tree;
+};
+RelayRead readRelay(const LinkTarget& target) {
+    RelayRead out;
+    panel::RealLink identifyLink;
+    const panel::IdentifyResult id = panel::identifyRelay(identifyLink, target.address, target.retries);
+    if (!id.accepted) {
+        out.error = id.answered ? "the relay reports software version " + std::to_string(id.version) +
+                                      ", outside the accepted " + std::to_string(dll_nVerMinor) + " to " +
+                                      std::to_string(dll_nVerMajor)
+                                : "no answer from the relay at address " + std::to_string(target.address) + " (" +
+                                      describeLinkResult(id.lastResult) + ")";
+        return out;
+    }
+    out.version = id.version;
+    out.tree = std::make_unique<ParameterTree>(BuildParameterTree(id.version));
+    LibraryLink link;
+    const TransferSettingsSource settings = [&] { return TransferSettings{target.address, target.retries}; };
+    for (int g = 0; g < out.tree->GetPropertyCount(); ++g) {
+        ParameterGroup& group = out.tree->GetProperty(g);
+        for (int i = 0; i < group.GetSubItemsCount(); ++i) {
+            CValueMinMaxSubProp& item = group.GetSubItem(i);
+            int32_t value = 0;
+            int rc = 0;
+            if (ReadRegister(link, settings, item.GetRegister(), value, &rc) != 0) {
+                out.error = "register " + std::to_string(item.GetRegister()) + " (" + splitUnit(item).name +
+                            "): " + linkReason(rc);
+                return out;
+            }
+            item.setRegisterValue(value);
+        }
+    }
+    out.ok = true;
+    return out;
+}
+
+bool loadFile(const std::string& path, ProfileText& file, std::string& error) {
+    QString message;
+    if (ReadParameterFile(QString::fromStdString(path), file, message)) return true;
+    error = utf8(message.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    return false;
+}
+
+std::optional<int32_t> fileValue(const ProfileText& file, int reg) {
+    const auto text = file.read("RELVO7config", std::to_string(reg));
+    if (!text || text->empty()) return std::nullopt;
+    return ReadFileValue(file, reg, 0);
+}
+
+// One line (or JSON object) per item: register, name, value with unit, range.
+void printParameters(const ParameterTree& tree, bool json, const std::string& head,
+                     const std::function<std::optional<int32_t>(const CValueMinMaxSubProp&)>& valueOf) {
+    if (json) std::cout << "{" << head << "\"parameters\":[";
+    bool first = true;
+    int outside = 0;
+    tree.forEachItem([&](const CValueMinMaxSubProp& item) {
+        const auto v = valueOf(item);
+        const NameAndUnit nu = splitUnit(item);
+        const bool ok = !v || inRange(item, *v);
+        outside += ok ? 0 : 1;
+        if (json) {
+            std::cout << (first ? "" : ",") << "{\"register\":" << item.GetRegister() << ",\"name\":"
+                      << jsonString(nu.name) << ",\"unit\":" << jsonString(nu.unit) << ",\"value\":"
+                      << (v ? shown(item, *v) : "null") << ",\"raw\":" << (v ? std::to_string(*v) : "null")
+                      << ",\"min\":" << shown(item, item.minimum()) << ",\"max\":" << shown(item, item.maximum())
+                      << ",\"inRange\":" << (ok ? "true" : "false")
+                      << ",\"writable\":" << (item.IsEnabled() ? "true" : "false") << "}";
+        } else {
+            std::cout << item.GetRegister() << "  " << nu.name << " = " << (v ? withUnit(item, *v) : "(not in file)")
+                      << "  [" << shown(item, item.minimum()) << " .. " << shown(item, item.maximum()) << "]"
+                      << (item.IsEnabled() ? "" : " read-only") << (ok ? "" : "  ** OUT OF RANGE **") << "\n";
+        }
+        first = false;
+    });
+    if (json)
+        std::cout << "],\"outOfRange\":" << outside << "}\n";
+    else if (outside)
+        std::cout << outside << " value(s) outside their range\n";
+}
+
+int runRead(const Args& args) {
+    if (!args.positional().empty()) throw UsageError("params read takes no arguments");
+    const LinkTarget target = linkTargetFromArgs(args);
+    LinkSession session(target);
+    if (!session.open()) return fail("params read", session.error());
+    RelayRead relay = readRelay(target);
+    if (!relay.ok) return fail("params read", relay.error);
+    if (const auto out = args.value("--out")) {
+        QString error;
+        if (!SaveParameterFile(*relay.tree, QString::fromStdString(*out), error))
+            return fail("params read", utf8(error.replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    }
+    const bool json = args.flag("--json");
+    if (!json) std::cout << "relay software version " << relay.version << ", " << relay.tree->itemCount() << " parameters\n";
+    printParameters(*relay.tree, json, "\"version\":" + std::to_string(relay.version) + ",",
+                    [](const CValueMinMaxSubProp& item) { return std::optional<int32_t>(item.registerValue()); });
+    if (!json && args.value("--out")) std::cout << "saved to " << *args.value("--out") << "\n";
+    return ExitOk;
+}
+
+// A register where relay and file disagree; a side without the register is nullopt.
+struct Difference {
+    int reg;
+    const CValueMinMaxSubProp* item; // the relay's item, or nullptr
+    std::optional<int32_t> relay, file;
+};
+
+std::vector<Difference> compare(const ParameterTree& tree, const ProfileText& file) {
+    std::vector<Difference> out;
+    tree.forEachItem([&](const CValueMinMaxSubProp& item) {
+        const auto f = fileValue(file, item.GetRegister());
+        if (!f || *f != item.registerValue()) out.push_back({item.GetRegister(), &item, item.registerValue(), f});
+    });
+    // Registers the file holds for a version this relay is not.
+    for (int reg = 150; reg <= 230; ++reg)
+        if (!tree.findItem(reg))
+            if (const auto f = fileValue(file, reg)) out.push_back({reg, nullptr, std::nullopt, f});
+    return out;
+}
+
+int runDiff(const Args& args) {
+    if (args.positional().size() != 1) throw UsageError("params diff needs FILE");
+    const LinkTarget target = linkTargetFromArgs(args);
+    ProfileText file;
+    std::string error;
+    if (!loadFile(args.positional()[0], file, error)) return fail("params diff", error);
+    LinkSession session(target);
+    if (!session.open()) return fail("params diff", session.error());
+    RelayRead relay = readRelay(target);
+    if (!relay.ok) return fail("params diff", relay.error);
+
+    const auto diffs = compare(*relay.tree, file);
+    auto text = [](const Difference& d, const std::optional<int32_t>& v) {
+        if (!v) return std::string(d.item ? "(not in file)" : "(not in this version)");
+        return d.item ? withUnit(*d.item, *v) : std::to_string(*v);
+    };
+    if (args.flag("--json")) {
+        std::cout << "{\"version\":" << relay.version << ",\"equal\":" << (diffs.empty() ? "true" : "false")
+                  << ",\"differences\":[";
+        for (size_t i = 0; i < diffs.size(); ++i) {
+            const Difference& d = diffs[i];
+            std::cout << (i ? "," : "") << "{\"register\":" << d.reg << ",\"name\":"
+                      << jsonString(d.item ? splitUnit(*d.item).name : "") << ",\"relay\":"
+                      << (d.relay ? std::to_string(*d.relay) : "null") << ",\"file\":"
+                      << (d.file ? std::to_string(*d.file) : "null") << "}";
+        }
+        std::cout << "]}\n";
+    } else {
+        for (const Difference& d : diffs)
+            std::cout << d.reg << "  " << (d.item ? splitUnit(*d.item).name : "") << ": relay " << text(d, d.relay)
+                      << ", file " << text(d, d.file) << "\n";
+        if (diffs.empty())
+            std::cout << "the relay holds the file's values (" << relay.tree->itemCount() << " registers)\n";
+        else
+            std::cout << diffs.size() << " register(s) differ\n";
+    }
+    return diffs.empty() ? ExitOk : ExitDiffers;
+}
+
+bool confirm(const std::string& question) {
+    std::cerr << question << " [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "tak" || answer == "t";
+}
+
+int runWrite(const Args& args) {
+    if (args.positional().size() != 1) throw UsageError("params write needs FILE");
+    const LinkTarget target = linkTargetFromArgs(args);
+    const bool all = args.flag("--all");
+    const bool json = args.flag("--json");
+    ProfileText file;
+    std::string error;
+    if (!loadFile(args.positional()[0], file, error)) return fail("params write", error);
+    LinkSession session(target);
+    if (!session.open()) return fail("params write", session.error());
+    RelayRead relay = readRelay(target);
+    if (!relay.ok) return fail("params write", relay.error);
+
+    struct Planned {
+        CValueMinMaxSubProp* item;
+        int32_t before, value;
+    };
+    std::vector<Planned> plan;
+    std::string bad;
+    relay.tree->forEachItem([&](CValueMinMaxSubProp& item) {
+        const auto f = fileValue(file, item.GetRegister());
+        if (!f || !item.IsEnabled()) return; // disabled registers are never written
+        if (*f < -32768 || *f > 65535)
+            bad += " " + std::to_string(item.GetRegister()) + "=" + std::to_string(*f);
+        else if (all || *f != item.registerValue())
+            plan.push_back({&item, item.registerValue(), *f});
+    });
+    if (!bad.empty())
+        return fail("params write", "the file holds values that do not fit a 16-bit register:" + bad +
+                                        "; nothing written");
+    if (plan.empty()) {
+        if (json)
+            std::cout << "{\"version\":" << relay.version << ",\"written\":[],\"failed\":[]}\n";
+        else
+            std::cout << "the relay already holds the file's values; nothing to write\n";
+        return ExitOk;
+    }
+    if (!json)
+        for (const Planned& p : plan)
+            std::cout << p.item->GetRegister() << "  " << splitUnit(*p.item).name << ": "
+                      << withUnit(*p.item, p.before) << " -> " << withUnit(*p.item, p.value)
+                      << (inRange(*p.item, p.value) ? "" : "  ** OUT OF RANGE **") << "\n";
+    if (!args.flag("--yes")) {
+        if (!isatty(STDIN_FILENO))
+            return fail("params write", "not confirmed (no terminal; give --yes); nothing written");
+        if (!confirm("write " + std::to_string(plan.size()) + " register(s) to the relay at address " +
+                     std::to_string(target.address) + "?"))
+            return fail("params write", "not confirmed; nothing written");
+    }
+
+    LibraryLink link;
+    const TransferSettingsSource settings = [&] { return TransferSettings{target.address, target.retries}; };
+    std::vector<std::string> failures;
+    std::vector<int> written;
+    for (const Planned& p : plan) {
+        const int reg = p.item->GetRegister();
+        const std::string who = "register " + std::to_string(reg) + " (" + splitUnit(*p.item).name + ")";
+        int rc = 0;
+        if (WriteRegister(link, settings, reg, p.value, &rc) != 0) {
+            failures.push_back(who + ": " + linkReason(rc));
+            continue;
+        }
+        // Read back: the relay must hold what was sent.
+        int32_t back = 0;
+        if (ReadRegister(link, settings, reg, back, &rc) != 0) {
+            failures.push_back(who + ": written, but the read-back failed: " + linkReason(rc));
+            continue;
+        }
+        if (static_cast<uint16_t>(back) != static_cast<uint16_t>(p.value)) {
+            failures.push_back(who + ": the relay holds " + withUnit(*p.item, back) + " after writing " +
+                               withUnit(*p.item, p.value));
+            continue;
+        }
+        written.push_back(reg);
+    }
+    if (json) {
+        std::cout << "{\"version\":" << relay.version << ",\"written\":[";
+        for (size_t i = 0; i < written.size(); ++i) std::cout << (i ? "," : "") << written[i];
+        std::cout << "],\"failed\":[";
+        for (size_t i = 0; i < failures.size(); ++i) std::cout << (i ? "," : "") << jsonString(failures[i]);
+        std::cout << "]}\n";
+    } else {
+        std::cout << written.size() << " register(s) written and read back\n";
+    }
+    for (const std::string& f : failures) std::cerr << "relvo7ctl params write: " << f << "\n";
+    return failures.empty() ? ExitOk : ExitFailure;
+}
+
+int runShow(const Args& args) {
+    if (args.positional().size() != 1) throw UsageError("params show needs FILE");
+    ProfileText file;
+    std::string error;
+    if (!loadFile(args.positional()[0], file, error)) return fail("params show", error);
+    long version = 0;
+    if (args.value("--version"))
+        version = args.integer("--version", 0, dll_nVerMinor, dll_nVerMajor);
+    else if (const auto v = fileValue(file, 217); v && *v >= static_cast<int32_t>(dll_nVerMinor) &&
+                                                  *v <= static_cast<int32_t>(dll_nVerMajor))
+        version = *v;
+    else
+        throw UsageError("the file names no software version in register 217; give --version N");
+    const ParameterTree tree = BuildParameterTree(static_cast<unsigned>(version));
+    const bool json = args.flag("--json");
+    if (!json) std::cout << "software version " << version << ", " << tree.itemCount() << " parameters\n";
+    printParameters(tree, json, "\"version\":" + std::to_string(version) + ",",
+                    [&](const CValueMinMaxSubProp& item) { return fileValue(file, item.GetRegister()); });
+    if (!json)
+        for (int reg = 150; reg <= 230; ++reg)
+            if (!tree.findItem(reg) && fileValue(file, reg))
+                std::cout << reg << "  not a parameter of version " << version << "; ignored\n";
+    return ExitOk;
+}
+
+int runFactory(const Args& args) {
+    if (!args.positional().empty()) throw UsageError("params factory takes no arguments");
+    if (!args.value("--version")) throw UsageError("params factory needs --version N");
+    if (!args.value("--out")) throw UsageError("params factory needs --out FILE");
+    const long version = args.integer("--version", 0, dll_nVerMinor, dll_nVerMajor);
+    ParameterTree tree = BuildParameterTree(static_cast<unsigned>(version));
+    QString error;
+    if (!SaveParameterFile(tree, QString::fromStdString(*args.value("--out")), error))
+        return fail("params factory", utf8(error.replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    if (args.flag("--json"))
+        std::cout << "{\"version\":" << version << ",\"file\":" << jsonString(*args.value("--out"))
+                  << ",\"registers\":" << tree.itemCount() << "}\n";
+    else
+        std::cout << "factory values of version " << version << " (" << tree.itemCount() << " registers) saved to "
+                  << *args.value("--out") << "\n";
+    return ExitOk;
+}
+
+const VerbRegistrar readVerb({"params read", "params read [--out FILE.relvo7]",
+                              "read every parameter of the relay; --out saves them as a .relvo7 file", {"--out"}, {},
+                              true, runRead});
+const VerbRegistrar diffVerb({"params diff", "params diff FILE.relvo7",
+                              "registers where the relay differs from the file (exit 5 when any)", {}, {}, true,
+                              runDiff});
+const VerbRegistrar writeVerb({"params write", "params write FILE.relvo7 [--all] [--yes]",
+                               "write the file's values that differ (--all: every writable one), read them back",
+                               {}, {"--all", "--yes"}, true, runWrite});
+const VerbRegistrar showVerb({"params show", "params show FILE.relvo7 [--version N]",
+                              "a .relvo7 file against the parameter catalogue, offline", {"--version"}, {}, false,
+                              runShow});
+const VerbRegistrar factoryVerb({"params factory", "params factory --version N --out FILE.relvo7",
+                                 "a .relvo7 file of factory values for a software version", {"--version", "--out"},
+                                 {}, false, runFactory});
+
+} // namespace
+} // namespace relvo7::cli
