@@ -28,6 +28,7 @@ Args Args::parse(const std::vector<std::string>& words, const std::set<std::stri
             } else {
                 throw UsageError(name + " needs a value");
             }
+            args.repeated_[name].push_back(args.values_[name]);
         } else if (flagOptions.count(name) && !inlineValue) {
             args.flags_.insert(name);
         } else {
@@ -41,6 +42,11 @@ std::optional<std::string> Args::value(const std::string& name) const {
     auto it = values_.find(name);
     if (it == values_.end()) return std::nullopt;
     return it->second;
+}
+
+std::vector<std::string> Args::values(const std::string& name) const {
+    auto it = repeated_.find(name);
+    return it == repeated_.end() ? std::vector<std::string>{} : it->second;
 }
 
 long Args::parseInteger(const std::string& text, const std::string& what, long min, long max) {

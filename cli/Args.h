@@ -23,6 +23,8 @@ public:
     const std::vector<std::string>& positional() const { return positional_; }
     bool flag(const std::string& name) const { return flags_.count(name) != 0; }
     std::optional<std::string> value(const std::string& name) const;
+    // Every value of an option given more than once, in order (--relay A --relay B).
+    std::vector<std::string> values(const std::string& name) const;
 
     // Integer option or positional in [min, max]; throws UsageError naming `what`.
     long integer(const std::string& option, long fallback, long min, long max) const;
@@ -31,6 +33,7 @@ public:
 private:
     std::vector<std::string> positional_;
     std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> repeated_;
     std::set<std::string> flags_;
 };
 

@@ -237,6 +237,28 @@ void TcpServer::serveClient(Client* client)
 
 RtuServer::~RtuServer() { stop(); }
 
+bool RtuServer::addDevice(int address, RequestHandler& handler)
+{
+    if (running_ || address < 1 || address > 247 || address == address_)
+        return false;
+    for (const auto& d : otherDevices_)
+        if (d.first == address)
+            return false;
+    otherDevices_.emplace_back(address, &handler);
+    return true;
+}
+
+uint16_t rtuCrc(const uint8_t* bytes, int length)
+{
+    uint16_t crc = 0xFFFF;
+    for (int i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1u) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
 std::string RtuServer::startPty()
 {
     if (running_)
@@ -301,6 +323,22 @@ bool RtuServer::startWithContext(void* c)
     return true;
 }
 
+void* RtuServer::freshContext(void* c)
+{
+    auto* old = static_cast<modbus_t*>(c);
+    modbus_t* ctx = modbus_new_rtu("/dev/null", baud_, 'N', 8, 2); // the name is only used to open; the line is open
+    if (!ctx)
+        return old;
+    modbus_set_socket(ctx, modbus_get_socket(old));
+    modbus_set_slave(ctx, address_);
+    modbus_set_indication_timeout(ctx, 0, kIdleWakeUs);
+    modbus_set_response_timeout(ctx, 0, kFlushPauseUs);
+    modbus_set_byte_timeout(ctx, 0, 100000);
+    modbus_set_socket(old, -1);
+    modbus_free(old);
+    return ctx;
+}
+
 void RtuServer::stop()
 {
     running_ = false;
@@ -328,7 +366,27 @@ void RtuServer::serveLoop()
     Mappings maps;
     uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
     while (running_) {
-        const int rc = modbus_receive(ctx, query);
+        int rc = modbus_receive(ctx, query);
+        if (rc == 0) {
+            // A frame for another address: libmodbus would now take the next
+            // frame for that device's reply and drop it, but on this line the
+            // other devices are ours (or silent), so the next frame is a request.
+            // A fresh context forgets the expectation.
+            ctx = static_cast<modbus_t*>(freshContext(ctx));
+            ctx_ = ctx;
+        }
+        RequestHandler* handler = &handler_;
+        if (rc == 0 && !otherDevices_.empty()) {
+            // libmodbus hands over a frame for another address unchecked (and
+            // as length 0); a 03 or 06 request is 8 bytes, checked here.
+            handler = nullptr;
+            for (const auto& d : otherDevices_)
+                if (d.first == query[0])
+                    handler = d.second;
+            const bool readOrWrite = query[1] == 0x03 || query[1] == 0x06;
+            if (handler && readOrWrite && rtuCrc(query, 6) == (query[6] | (query[7] << 8)))
+                rc = 8;
+        }
         if (rc > 0) {
             const bool broadcast = query[0] == 0;
             if (lineDelay_) {
@@ -342,7 +400,7 @@ void RtuServer::serveLoop()
                 const auto hold = std::chrono::duration<double>(lineSeconds(rc, replyBytes, baud_));
                 std::this_thread::sleep_for(hold);
             }
-            answer(ctx, handler_, maps, query, rc, broadcast);
+            answer(ctx, *handler, maps, query, rc, broadcast);
         } else if (rc < 0 && errno != ETIMEDOUT) {
             // A bad CRC, a cut frame or garbage: drop what is waiting and go on.
             modbus_flush(ctx);

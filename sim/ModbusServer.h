@@ -58,6 +58,10 @@ public:
     RtuServer(RequestHandler& handler, int address, int baud, bool lineDelay)
         : handler_(handler), address_(address), baud_(baud), lineDelay_(lineDelay) {}
     ~RtuServer();
+    // Another device on the same line (RS-485 multi-drop): requests for
+    // functions 03 and 06 at its address go to its handler. Before start only;
+    // false when the address is taken. The handler outlives the serving.
+    bool addDevice(int address, RequestHandler& handler);
     // A new pseudo-terminal pair; returns the path a client opens, or "".
     std::string startPty();
     // An existing serial device, 8 data bits, no parity, 2 stop bits.
@@ -66,10 +70,12 @@ public:
 
 private:
     bool startWithContext(void* ctx);
+    void* freshContext(void* ctx); // same line and settings, no state of past frames
     void serveLoop();
 
     RequestHandler& handler_;
     int address_;
+    std::vector<std::pair<int, RequestHandler*>> otherDevices_;
     int baud_;
     bool lineDelay_;
     void* ctx_ = nullptr;          // modbus_t*
@@ -78,6 +84,9 @@ private:
     std::atomic<bool> running_{false};
     std::thread thread_;
 };
+
+// CRC-16 of Modbus RTU over `length` bytes (low byte first on the wire).
+uint16_t rtuCrc(const uint8_t* bytes, int length);
 
 // One request as libmodbus delivered it (header, function, data), decoded.
 struct DecodedRequest {

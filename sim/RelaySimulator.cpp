@@ -144,6 +144,10 @@ RelaySimulator::~RelaySimulator() = default;
 int RelaySimulator::startTcp(const std::string& host, int port) { return impl_->tcp.start(host, port); }
 std::string RelaySimulator::startRtuPty() { return impl_->rtu.startPty(); }
 bool RelaySimulator::startRtu(const std::string& device) { return impl_->rtu.startDevice(device); }
+bool RelaySimulator::addToRtuLine(RelaySimulator& other)
+{
+    return &other != this && impl_->rtu.addDevice(other.impl_->options.address, *other.impl_);
+}
 
 void RelaySimulator::stop()
 {

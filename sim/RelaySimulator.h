@@ -48,6 +48,11 @@ public:
     std::string startRtuPty();
     // Serve Modbus RTU on an existing serial device. Returns false on failure.
     bool startRtu(const std::string& device);
+    // Lets `other` answer at its own address on this simulator's RTU line, as
+    // relays share an RS-485 bus. Call before starting RTU; `other` must be
+    // stopped after this one (SimulatedBus keeps that order). False when its
+    // address is this one's or already on the line.
+    bool addToRtuLine(RelaySimulator& other);
     void stop();
 
     // Register access (the model's current values).

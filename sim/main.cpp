@@ -1,6 +1,7 @@
 // relvo7-sim: a simulated RELVO-7 relay on Modbus TCP or RTU, with a line
 // console on standard input.
 #include "RelaySimulator.h"
+#include "SimulatedBus.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -10,10 +11,14 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 using relvo7::sim::RelaySimulator;
 using relvo7::sim::SimOptions;
+using relvo7::sim::SimulatedBus;
 
 namespace {
 
@@ -30,6 +35,8 @@ void usage()
                  "  --rtu DEVICE       Modbus RTU on a serial device (8N2)\n"
                  "  --rtu-pty          Modbus RTU on a new pseudo-terminal; its path is the first line printed\n"
                  "  --address N        device address (1)\n"
+                 "  --addresses A,B,.. RTU: one relay at each address on the same line (a multi-drop bus);\n"
+                 "                     console commands go to the first unless written '@ADDRESS command'\n"
                  "  --version N        software version in register 217, 1-99 (55)\n"
                  "  --seed N           noise seed for repeatable values (1)\n"
                  "  --baud N           RTU line speed (9600)\n"
@@ -47,6 +54,22 @@ bool parseInt(const char* s, long lo, long hi, long& out)
     return errno == 0 && end && *end == '\0' && end != s && out >= lo && out <= hi;
 }
 
+// "1,2,3": distinct addresses 1..247.
+bool parseAddresses(const std::string& text, std::vector<int>& out)
+{
+    std::set<long> seen;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        long n = 0;
+        if (!parseInt(text.substr(start, comma - start).c_str(), 1, 247, n) || !seen.insert(n).second)
+            return false;
+        out.push_back(int(n));
+        start = comma + 1;
+    }
+    return !out.empty();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,6 +79,7 @@ int main(int argc, char** argv)
     std::string host = "127.0.0.1";
     long port = 1502;
     std::string device;
+    std::vector<int> addresses;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -94,6 +118,12 @@ int main(int argc, char** argv)
             else if (arg == "--version") options.version = int(n);
             else if (arg == "--seed") options.seed = uint32_t(n);
             else options.baud = int(n);
+        } else if (arg == "--addresses") {
+            const char* v = next();
+            if (!v || !parseAddresses(v, addresses)) {
+                std::fprintf(stderr, "relvo7-sim: --addresses needs distinct addresses from 1 to 247, as in 1,2,3\n");
+                return 2;
+            }
         } else if (arg == "--line-delay") {
             options.lineDelay = true;
         } else if (arg == "--demo") {
@@ -114,7 +144,18 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGPIPE, SIG_IGN); // a reader of our output that goes away must not end the relay
 
-    RelaySimulator sim(options);
+    if (!addresses.empty() && mode == Mode::Tcp) {
+        std::fprintf(stderr, "relvo7-sim: --addresses needs an RTU line (--rtu DEVICE or --rtu-pty)\n");
+        return 2;
+    }
+    if (addresses.empty())
+        addresses.push_back(options.address);
+    SimulatedBus bus(addresses, options);
+    RelaySimulator& sim = *bus.relay(addresses.front());
+    std::string addressText;
+    for (int a : addresses)
+        addressText += (addressText.empty() ? "" : ",") + std::to_string(a);
+    const char* addressWord = addresses.size() > 1 ? "addresses" : "address";
     if (mode == Mode::Tcp) {
         const int bound = sim.startTcp(host, int(port));
         if (bound < 0) {
@@ -124,21 +165,21 @@ int main(int argc, char** argv)
         std::printf("Modbus TCP on %s:%d, address %d, version %d\n", host.c_str(), bound, options.address,
                     options.version);
     } else if (mode == Mode::RtuPty) {
-        const std::string path = sim.startRtuPty();
+        const std::string path = bus.startPty();
         if (path.empty()) {
             std::fprintf(stderr, "relvo7-sim: cannot create a pseudo-terminal\n");
             return 1;
         }
         std::printf("%s\n", path.c_str());
-        std::printf("Modbus RTU on the pseudo-terminal above, address %d, version %d\n", options.address,
-                    options.version);
+        std::printf("Modbus RTU on the pseudo-terminal above, %s %s, version %d\n", addressWord,
+                    addressText.c_str(), options.version);
     } else {
-        if (!sim.startRtu(device)) {
+        if (!bus.startDevice(device)) {
             std::fprintf(stderr, "relvo7-sim: cannot open %s\n", device.c_str());
             return 1;
         }
-        std::printf("Modbus RTU on %s at %d Bd 8N2, address %d, version %d\n", device.c_str(), options.baud,
-                    options.address, options.version);
+        std::printf("Modbus RTU on %s at %d Bd 8N2, %s %s, version %d\n", device.c_str(), options.baud,
+                    addressWord, addressText.c_str(), options.version);
     }
     std::fflush(stdout);
 
@@ -166,7 +207,14 @@ int main(int argc, char** argv)
             pending.erase(0, nl + 1);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            const std::string out = sim.execute(line);
+            RelaySimulator* target = &sim;
+            long at = 0;
+            if (line.size() > 1 && line[0] == '@') {
+                const size_t space = std::min(line.find(' '), line.size());
+                target = parseInt(line.substr(1, space - 1).c_str(), 1, 247, at) ? bus.relay(int(at)) : nullptr;
+                line = space < line.size() ? line.substr(space + 1) : "";
+            }
+            const std::string out = target ? target->execute(line) : "no relay at that address on this line";
             if (!out.empty())
                 std::printf("%s\n", out.c_str());
             std::fflush(stdout);

@@ -1,0 +1,120 @@
+// serve: a Prometheus exporter for a whole plant. Polls every relay it is
+// given (TCP relays and gateways, RS-485 buses with several addresses) and
+// answers GET /metrics until SIGINT or SIGTERM.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "MetricsServer.h"
+#include "MetricsText.h"
+#include "PlantPoller.h"
+#include "RelayConfig.h"
+#include "Verb.h"
+
+namespace relvo7::cli {
+namespace {
+
+using namespace relvo7::exporter;
+
+std::vector<RelaySpec> relaysFromArgs(const Args& args) {
+    std::vector<RelaySpec> relays;
+    try {
+        if (auto file = args.value("--config")) {
+            std::ifstream in(*file, std::ios::binary);
+            if (!in) throw UsageError("cannot read the configuration file '" + *file + "'");
+            std::ostringstream text;
+            text << in.rdbuf();
+            try {
+                relays = parseConfigText(text.str());
+            } catch (const ConfigError& e) {
+                throw ConfigError(*file + ", " + e.what());
+            }
+        }
+        for (const auto& given : args.values("--relay")) relays.push_back(parseRelay(given));
+        checkRelays(relays);
+    } catch (const ConfigError& e) {
+        throw UsageError(e.what());
+    }
+    return relays;
+}
+
+std::chrono::milliseconds intervalFromArgs(const Args& args) {
+    const auto text = args.value("--interval");
+    if (!text) return std::chrono::milliseconds(1000);
+    char* end = nullptr;
+    const double seconds = std::strtod(text->c_str(), &end);
+    if (text->empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 3600)
+        throw UsageError("--interval must be seconds from 0 to 3600, not '" + *text + "'");
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+std::string statusText(const std::vector<RelayStatus>& relays) {
+    std::ostringstream o;
+    o << "relvo7ctl serve: " << relays.size() << " relays; Prometheus metrics at /metrics\n\n";
+    for (const auto& r : relays) {
+        o << r.name << "  " << r.line << "@" << int(r.address) << "  ";
+        if (r.up) o << "up, version " << r.version << "\n";
+        else o << "down: " << r.lastError << "\n";
+    }
+    return o.str();
+}
+
+int runServe(const Args& args) {
+    if (!args.positional().empty()) throw UsageError("serve takes no arguments; relays are given with --relay");
+    const std::vector<RelaySpec> relays = relaysFromArgs(args);
+    ListenAddress listen;
+    try {
+        if (auto text = args.value("--listen")) listen = parseListen(*text);
+    } catch (const ConfigError& e) {
+        throw UsageError(e.what());
+    }
+    PollerOptions options;
+    options.interval = intervalFromArgs(args);
+    options.timeout = std::chrono::milliseconds(args.integer("--timeout", 500, 10, 60000));
+
+    // Every thread started from here on inherits the blocked signals; this
+    // thread alone waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN); // a scraper that hangs up must not end the exporter
+
+    PlantPoller poller(relays, options);
+    MetricsServer server([&poller] { return metricsText(poller.snapshot()); },
+                         [&poller] { return statusText(poller.snapshot()); });
+    std::string error;
+    const int port = server.start(listen.host, listen.port, error);
+    if (port < 0) {
+        std::cerr << "relvo7ctl serve: " << error << "\n";
+        return ExitFailure;
+    }
+    poller.start();
+    std::cout << "relvo7ctl serve: " << relays.size() << " relays, metrics at http://" << listen.host << ":" << port
+              << "/metrics" << std::endl;
+
+    int signalNumber = 0;
+    sigwait(&stopSignals, &signalNumber);
+    server.stop();
+    poller.stop();
+    return ExitOk;
+}
+
+const VerbRegistrar serveVerb(
+    {"serve",
+     "serve --relay NAME=CONNECTION [--relay ...] | --config FILE [--listen HOST:PORT] [--interval S] [--timeout MS]",
+     "poll many relays and serve their values to Prometheus at http://HOST:PORT/metrics "
+     "(CONNECTION: tcp:HOST[:PORT][@ADDRESS] or serial:DEVICE[,baud=N,parity=P,stop=N][@ADDRESS]; "
+     "listen 127.0.0.1:9727, interval 1 s, time-out 500 ms unless given)",
+     {"--relay", "--config", "--listen", "--interval", "--timeout"},
+     {},
+     false,
+     runServe});
+
+} // namespace
+} // namespace relvo7::cli

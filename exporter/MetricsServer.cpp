@@ -1,0 +1,40 @@
+#include "MetricsServer.h"
+
+#include <httplib.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace relvo7::exporter {
+
+MetricsServer::MetricsServer(std::function<std::string()> metrics, std::function<std::string()> status)
+    : server_(std::make_unique<httplib::Server>()) {
+    server_->Get("/metrics", [metrics](const httplib::Request&, httplib::Response& res) {
+        res.set_content(metrics(), "text/plain; version=0.0.4; charset=utf-8");
+    });
+    server_->Get("/", [status](const httplib::Request&, httplib::Response& res) {
+        res.set_content(status(), "text/plain; charset=utf-8");
+    });
+}
+
+MetricsServer::~MetricsServer() { stop(); }
+
+int MetricsServer::start(const std::string& host, int port, std::string& error) {
+    errno = 0;
+    const int bound = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+    if (bound < 0) {
+        error = "cannot listen on " + host + ":" + std::to_string(port) +
+                (errno ? std::string(": ") + std::strerror(errno) : std::string());
+        return -1;
+    }
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    return bound;
+}
+
+void MetricsServer::stop() {
+    if (!thread_.joinable()) return;
+    server_->stop();
+    thread_.join();
+}
+
+} // namespace relvo7::exporter
