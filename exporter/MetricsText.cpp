@@ -156,7 +156,8 @@ void writeReading(Writer& w, const std::string& relay, const RelayReading& r) {
     if (r.remoteKnown) w.add(RelayState, relay + label("state", "remote_control"), r.remoteControl ? 1 : 0);
 }
 
-void writeLink(Writer& w, const std::string& relay, const LinkCountersSnapshot& s) {
+void writeLink(Writer& w, const std::string& relay, const panel::LinkStatisticsSnapshot& s) {
+    using panel::kReplyTimeBoundsMs;
     w.add(Transactions, relay, static_cast<double>(s.transactions));
     uint64_t wrongReply = 0, closed = 0, other = 0, exceptions = 0;
     for (const auto& [code, count] : s.otherErrors) {

@@ -3,8 +3,9 @@
 // every measured quantity in base units (amperes, volts, celsius, watts,
 // volt-amperes, hertz, ohms, seconds, ratios) labelled with the relay's name
 // and the quantity's code, heating as a ratio, relay states, one series per
-// listed alarm, the device version, reachability (relvo7_up) and the link
-// figures as _total counters and a reply-time histogram. A relay that is down
+// listed alarm, the device version, reachability (relvo7_up) and the panel's
+// link statistics (panel/LinkStatistics.h) as _total counters and a
+// reply-time histogram. A relay that is down
 // shows only its reachability, identity and link figures, so no stale value
 // is stored as current. Pure: snapshots in, text out.
 #include <string>

@@ -22,7 +22,7 @@ struct PlantPoller::Relay {
     Clock::time_point nextDue{};
     int failures = 0; // polls failed in a row
     uint64_t polls = 0, failedPolls = 0, registersRead = 0;
-    LinkCounters counters;
+    panel::LinkStatistics counters; // never reset: the exported counters only grow
     // Published for the HTTP thread.
     mutable std::mutex mutex;
     RelayStatus published;

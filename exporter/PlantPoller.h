@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "LinkCounters.h"
+#include "LinkStatistics.h"
 #include "RelayConfig.h"
 #include "RelayDecoder.h"
 
@@ -43,7 +43,7 @@ struct RelayStatus {
     double lastPollSeconds = 0;   // how long that poll took
     uint64_t polls = 0, failedPolls = 0;
     uint64_t registersRead = 0;
-    LinkCountersSnapshot link;
+    panel::LinkStatisticsSnapshot link; // every transaction with this relay since the start
 };
 
 class PlantPoller {

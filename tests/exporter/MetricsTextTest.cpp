@@ -16,6 +16,7 @@
 #include "relvo7link.h"
 
 using namespace relvo7::exporter;
+using relvo7::panel::kReplyTimeBoundsMs;
 
 namespace {
 
