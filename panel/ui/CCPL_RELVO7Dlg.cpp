@@ -20,6 +20,7 @@
 #include <ctime>
 
 #include "app/ui/CAboutDlg.h"
+#include "CDataDlg.h"
 #include "CGraph.h"
 #include "CIconButton.h"
 #include "ClosingSequence.h"
@@ -103,7 +104,11 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
     clicked(1001, [] {
         if (PasswordGuard(PasswordScopeParameters)) showLaterVersionNotice(prompt(), LaterFeature::Parameters);
     });
-    clicked(1117, [] { showLaterVersionNotice(prompt(), LaterFeature::Database); });
+    m_dataDlg = new history::ui::CDataDlg({DatabaseFolderPath().toStdString(), dll_nVerDll, !options.demo}, this);
+    clicked(1117, [this] {
+        if (m_dataDlg->OpenFromPanel(prompt()) == history::ui::CDataDlg::OpenResult::ShownRecorderImpossible)
+            control(1117)->setEnabled(false);
+    });
     clicked(id::Journal, [journal = new JournalButton(this)] { journal->press(); });
     clicked(1050, &CCPL_RELVO7Dlg::onAbout);
     clicked(1049, [this] { close(); });
@@ -126,6 +131,7 @@ CCPL_RELVO7Dlg::~CCPL_RELVO7Dlg() {
     m_pumpTimer.stop();
     // Threads first: the recorder reads the shared block, the polling thread
     // writes the model; both are joined before anything they use goes.
+    m_dataDlg->AttachRecorder(nullptr);
     m_recorder.reset();
     m_engine.reset();
 }
@@ -366,6 +372,7 @@ void CCPL_RELVO7Dlg::startRecorder() {
         QMetaObject::invokeMethod(this, [this] { control(1117)->setEnabled(false); }, Qt::QueuedConnection);
     });
     m_recorder = std::make_unique<Recorder>(std::move(config));
+    m_dataDlg->AttachRecorder(m_recorder.get());
     // The operator may give up; the panel goes on without recording.
     relvo7::startRecorder(*m_recorder, prompt());
 }

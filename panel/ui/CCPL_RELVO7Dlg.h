@@ -23,6 +23,9 @@ class CXListCtrl;
 namespace relvo7 {
 class Recorder;
 }
+namespace relvo7::history::ui {
+class CDataDlg;
+}
 
 namespace relvo7::panel::ui {
 
@@ -56,6 +59,7 @@ public:
     PanelEngine& engine() { return *m_engine; }
     PanelModel& model() { return m_model; }
     Recorder* recorder() { return m_recorder.get(); }
+    history::ui::CDataDlg* dataDlg() { return m_dataDlg; }
     const PanelColours& colours() const { return m_colours; }
     // Applies the engine's pending changes now (the 40 ms pump does it otherwise).
     void pumpNow();
@@ -126,6 +130,7 @@ private:
     PanelModel m_model;
     std::unique_ptr<PanelEngine> m_engine;
     std::unique_ptr<Recorder> m_recorder;
+    history::ui::CDataDlg* m_dataDlg = nullptr; // "Baza danych RELVO-7", hidden until button 1117
     QTimer m_panelTimer; // PanelTimer, id 4096, 1000 ms
     QTimer m_pumpTimer;  // applies the model, 40 ms
     uint64_t m_appliedBatches = 0;

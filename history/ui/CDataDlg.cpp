@@ -1,0 +1,612 @@
+#include "CDataDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "AlarmHistory.h"
+#include "BrowserTexts.h"
+#include "CColorRect.h"
+#include "CGraphMix.h"
+#include "CIconButton.h"
+#include "CXDBListCtrl.h"
+#include "DatabaseIcons.h"
+#include "FileDialogs.h"
+#include "IconResources.h"
+#include "Prompt.h"
+#include "Recorder.h"
+#include "RecorderButtons.h"
+#include "RecorderStart.h"
+#include "SharedState.h"
+#include "relvo7link.h"
+#include "settings/PasswordGuard.h"
+#include "settings/SettingsStore.h"
+
+namespace relvo7::history::ui {
+
+namespace {
+
+QString t(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString u16(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
+
+QColor fromColorRef(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+uint32_t toColorRef(const QColor& c) { return rgbColor(uint32_t(c.red()), uint32_t(c.green()), uint32_t(c.blue())); }
+
+// The chart's size: the day's 60 columns of 15 px and 10 rows of 34 px.
+constexpr QSize kChartSize(930, 370);
+
+constexpr int kCombos[5] = {1130, 1131, 1132, 1133, 1134};
+constexpr int kMaxFields[5] = {1107, 1108, 1109, 1110, 1111};
+constexpr int kSwatches[5] = {1141, 1142, 1143, 1144, 1145};
+constexpr int kEnables[5] = {1160, 1161, 1162, 1163, 1164};
+
+const int32_t* measureDividers() {
+    static int32_t d[kDayFileValueCount];
+    static bool filled = false;
+    if (!filled) {
+        for (int i = 0; i < kDayFileValueCount; ++i) d[i] = dll_nMeasureInfo[i].nDivider;
+        filled = true;
+    }
+    return d;
+}
+
+} // namespace
+
+CDataDlg::CDataDlg(DataDlgOptions options, QWidget* parent)
+    : QDialog(parent), m_options(std::move(options)), m_list(m_options.folder, m_options.dataVersion) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(t(kTitle));
+    buildControls();
+    OnInitDialog();
+}
+
+CDataDlg::~CDataDlg() = default;
+
+void CDataDlg::buildControls() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    outer->addWidget(m_scroll);
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("page"));
+    m_scroll->setWidget(m_page);
+
+    auto reg = [this](int id, QWidget* w) {
+        w->setObjectName(QString::number(id));
+        m_controls.insert(id, w);
+        return w;
+    };
+    auto iconButton = [&](int id, int icon, const char* tip) {
+        auto* b = new CIconButton;
+        reg(id, b);
+        b->SetIconPaths(databaseIconPath(icon), QSize(32, 32));
+        b->SetTooltip(t(tip));
+        b->setFixedSize(40, 40);
+        return b;
+    };
+    auto button = [&](int id, const char* text) {
+        auto* b = new QPushButton(t(text));
+        reg(id, b);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    auto* columns = new QHBoxLayout(m_page);
+
+    // Left: recorder, list of files, alarm history.
+    auto* left = new QVBoxLayout;
+    columns->addLayout(left, 0);
+    auto* recorderRow = new QHBoxLayout;
+    recorderRow->addWidget(iconButton(1138, IconRecord, kTipRecord));
+    recorderRow->addWidget(iconButton(1001, IconPause, kTipPause));
+    recorderRow->addWidget(iconButton(1002, IconStop, kTipStop));
+    recorderRow->addSpacing(12);
+    auto* settingsBox = new QGridLayout;
+    settingsBox->addWidget(new QLabel(t(kIntervalLabel)), 0, 0);
+    m_interval = new QLineEdit;
+    reg(1015, m_interval);
+    m_interval->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,10}")), this));
+    m_interval->setMaximumWidth(80);
+    settingsBox->addWidget(m_interval, 0, 1);
+    settingsBox->addWidget(button(1140, kSave), 0, 2);
+    m_autoRecord = new QCheckBox(t(kAutoRecord));
+    reg(1146, m_autoRecord);
+    settingsBox->addWidget(m_autoRecord, 1, 0, 1, 3);
+    recorderRow->addLayout(settingsBox);
+    recorderRow->addStretch(1);
+    left->addLayout(recorderRow);
+
+    auto* listGroup = new QGroupBox(t(kGroupList));
+    auto* listLayout = new QVBoxLayout(listGroup);
+    m_files = new CXDBListCtrl;
+    reg(1129, m_files);
+    listLayout->addWidget(m_files);
+    auto* listButtons = new QHBoxLayout;
+    listButtons->addWidget(button(1147, kRefresh));
+    listButtons->addWidget(button(1039, kDelete));
+    listButtons->addWidget(button(1050, kDeleteAll));
+    listButtons->addWidget(button(1169, kExport));
+    listLayout->addLayout(listButtons);
+    left->addWidget(listGroup, 1);
+
+    auto* historyGroup = new QGroupBox(t(kGroupHistory));
+    auto* historyLayout = new QVBoxLayout(historyGroup);
+    m_history = new CXListCtrl;
+    reg(1128, m_history);
+    historyLayout->addWidget(m_history);
+    left->addWidget(historyGroup, 1);
+
+    // Right: chart buttons, the chart, the channel rows, Zakończ.
+    auto* right = new QVBoxLayout;
+    columns->addLayout(right, 1);
+    auto* chartButtons = new QHBoxLayout;
+    chartButtons->addWidget(iconButton(1008, IconCursor, kTipCursor));
+    chartButtons->addWidget(iconButton(1003, IconZoom, kTipZoom));
+    chartButtons->addWidget(iconButton(1004, IconZoomRectangle, kTipZoomRect));
+    chartButtons->addSpacing(12);
+    chartButtons->addWidget(iconButton(1005, IconWholeDay, kTipWholeDay));
+    chartButtons->addWidget(iconButton(1006, IconPanLeft, kTipPanLeft));
+    chartButtons->addWidget(iconButton(1007, IconPanRight, kTipPanRight));
+    chartButtons->addStretch(1);
+    right->addLayout(chartButtons);
+    m_chart = new CGraphMix(kChartSize);
+    m_controls.insert(1149, m_chart);
+    right->addWidget(m_chart, 0, Qt::AlignLeft);
+
+    auto* rows = new QGridLayout;
+    rows->addWidget(new QLabel(t(kLabelChannels)), 0, 0);
+    rows->addWidget(new QLabel(t(kLabelMax)), 0, 1);
+    rows->addWidget(new QLabel(t(kLabelColour)), 0, 2);
+    for (int k = 0; k < 5; ++k) {
+        m_combos[k] = new QComboBox;
+        reg(kCombos[k], m_combos[k]);
+        m_combos[k]->setMinimumWidth(520);
+        m_combos[k]->setMaxVisibleItems(20);
+        m_maxFields[k] = new QLineEdit;
+        reg(kMaxFields[k], m_maxFields[k]);
+        m_maxFields[k]->setReadOnly(true);
+        m_maxFields[k]->setMaximumWidth(100);
+        m_swatches[k] = new CColorRect;
+        reg(kSwatches[k], m_swatches[k]);
+        m_swatches[k]->setFixedSize(40, 20);
+        m_swatches[k]->installEventFilter(this);
+        m_enables[k] = new QCheckBox;
+        reg(kEnables[k], m_enables[k]);
+        rows->addWidget(m_combos[k], k + 1, 0);
+        rows->addWidget(m_maxFields[k], k + 1, 1);
+        rows->addWidget(m_swatches[k], k + 1, 2);
+        rows->addWidget(m_enables[k], k + 1, 3);
+    }
+    rows->setColumnStretch(4, 1);
+    right->addLayout(rows);
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(button(1116, kClose));
+    right->addLayout(closeRow);
+    right->addStretch(1);
+
+    // Wiring.
+    auto clicked = [this](int id, auto slot) {
+        connect(qobject_cast<QAbstractButton*>(control(id)), &QAbstractButton::clicked, this, slot);
+    };
+    clicked(1138, &CDataDlg::OnRecord);
+    clicked(1001, &CDataDlg::OnPause);
+    clicked(1002, &CDataDlg::OnStop);
+    clicked(1140, &CDataDlg::OnSave);
+    clicked(1147, &CDataDlg::RefreshList);
+    clicked(1039, &CDataDlg::DeleteSelected);
+    clicked(1050, &CDataDlg::DeleteAll);
+    clicked(1169, [this] {
+        const int row = selectedRow();
+        if (row >= 0) {
+            const DatabaseRow& r = m_list.rows()[static_cast<size_t>(row)];
+            ExportDayFile(u8(m_list.pathOf(r)), u8(r.fileName));
+        }
+    });
+    clicked(1116, [this] { hide(); });
+    clicked(1008, [this] { m_chart->SetMouseMode(MouseModeCursor); });
+    clicked(1003, [this] { m_chart->SetMouseMode(MouseModeZoom); });
+    clicked(1004, [this] { m_chart->SetMouseMode(MouseModeRectangle); });
+    clicked(1005, [this] { m_chart->ShowWholeDay(), rebuildChart(), m_chart->Redraw(); });
+    clicked(1006, [this] { m_chart->PanLeft(), rebuildChart(), m_chart->Redraw(); });
+    clicked(1007, [this] { m_chart->PanRight(), rebuildChart(), m_chart->Redraw(); });
+    connect(m_chart, &CGraphMix::viewChanged, this, [this] { rebuildChart(), m_chart->Redraw(); });
+    connect(m_interval, &QLineEdit::textEdited, this, &CDataDlg::onIntervalEdited);
+    connect(m_interval, &QLineEdit::editingFinished, this, [this] {
+        if (m_interval->text().isEmpty()) m_interval->setText(QStringLiteral("1"));
+    });
+    connect(m_autoRecord, &QCheckBox::clicked, this, [this] { control(1140)->setEnabled(true); });
+    for (int k = 0; k < 5; ++k) {
+        connect(m_combos[k], &QComboBox::activated, this, [this, k](int index) { SetQuantity(k + 1, index); });
+        connect(m_enables[k], &QCheckBox::clicked, this, [this, k](bool on) {
+            m_chart->SetChannelVisible(k + 1, on);
+            m_chart->Redraw();
+        });
+    }
+    connect(m_files, &QTableWidget::itemSelectionChanged, this, &CDataDlg::onListSelection);
+    connect(m_files, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenRow(row); });
+    m_files->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_files, &QWidget::customContextMenuRequested, this, &CDataDlg::onListContextMenu);
+    connect(m_history, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnHistoryDoubleClick(row); });
+}
+
+void CDataDlg::OnInitDialog() {
+    // 1. Design size, for scrolling; the icon.
+    m_page->ensurePolished();
+    m_page->layout()->activate();
+    m_designSize = m_page->sizeHint();
+    m_page->setMinimumSize(m_designSize);
+    resize(m_designSize + QSize(4, 4));
+    setWindowIcon(QIcon(icons::path(icons::Program)));
+
+    // 2. Colours.
+    applyColours();
+
+    // 3. Icon buttons.
+    for (int id : {1138, 1001, 1002, 1008, 1003, 1004, 1005, 1006, 1007}) {
+        auto* b = control<CIconButton>(id);
+        b->SetBkColor(m_background);
+        b->SetButtonCursor(QCursor(Qt::PointingHandCursor));
+    }
+
+    // 4. Recorder settings, colours, chart channels, click zoom.
+    const QByteArray pdb = LoadProfileBinary(QStringLiteral("pdb"));
+    m_settings = decodeRecorderSettings(reinterpret_cast<const uint8_t*>(pdb.constData()), size_t(pdb.size()));
+    for (int k = 0; k < 5; ++k) {
+        m_swatches[k]->SetColor(fromColorRef(m_settings.channelColor[size_t(k)]));
+        m_chart->SetChannelColor(k + 1, m_swatches[k]->GetColor().rgb(), false);
+    }
+    m_chart->SetChannelScale({}, {});
+    m_chart->SetChannelDivisors({1, 1, 1, 1, 1});
+    m_chart->SetMouseMode(MouseModeZoom);
+
+    // 5. Interval and automatic recording.
+    m_interval->setText(QString::number(m_settings.intervalSeconds));
+    m_autoRecord->setChecked(m_settings.autoRecord == 1);
+    control(1140)->setEnabled(false);
+    control(1039)->setEnabled(false);
+    control(1169)->setEnabled(false);
+
+    // 6. Columns and channel rows.
+    m_files->InsertColumn(0, t(kColName), Qt::AlignLeft, 130);
+    m_files->InsertColumn(1, t(kColDate), Qt::AlignCenter, 70);
+    m_files->InsertColumn(2, t(kColTime), Qt::AlignCenter, 70);
+    m_history->InsertColumn(0, t(kColName), Qt::AlignLeft, 320);
+    m_history->InsertColumn(1, t(kColCode), Qt::AlignCenter, 40);
+    m_history->InsertColumn(2, t(kColTime), Qt::AlignCenter, 60);
+    m_files->setMinimumWidth(130 + 70 + 70 + 24);
+    m_history->setMinimumWidth(320 + 40 + 60 + 24);
+    for (int k = 0; k < 5; ++k) {
+        m_combos[k]->addItem(t(kNoQuantityText));
+        for (int q = 0; q < kDayFileValueCount; ++q) {
+            const _tagSTRUCT_MEASURE_INFO& m = dll_nMeasureInfo[q];
+            m_combos[k]->addItem(QStringLiteral("%1, %2, %3").arg(u16(m.pszText), u16(m.pszCode), u16(m.pszUnit)));
+        }
+        m_combos[k]->setCurrentIndex(0);
+        m_enables[k]->setChecked(true);
+    }
+
+    // 7. Recorder buttons and the list.
+    updateRecorderButtons();
+    RefreshList();
+}
+
+void CDataDlg::applyColours() {
+    const SettingsRecord& s = Settings();
+    if (s.bGraphicStyle == 1) {
+        m_background = fromColorRef(s.clrBackground);
+        m_text = fromColorRef(s.clrText);
+    } else {
+        m_background = QApplication::palette().color(QPalette::Button);
+        m_text = QApplication::palette().color(QPalette::WindowText);
+    }
+    QPalette p = palette();
+    p.setColor(QPalette::Window, m_background);
+    p.setColor(QPalette::WindowText, m_text);
+    setPalette(p);
+    setAutoFillBackground(true);
+    m_page->setPalette(p);
+    m_page->setAutoFillBackground(true);
+}
+
+void CDataDlg::AttachRecorder(Recorder* recorder) {
+    m_recorder = recorder;
+    if (m_recorder) m_recorder->applySettings(m_settings);
+    updateRecorderButtons();
+}
+
+CDataDlg::OpenResult CDataDlg::OpenFromPanel(Prompt& prompt) {
+    if (isVisible()) {
+        showNormal();
+        raise();
+        activateWindow();
+        return OpenResult::Shown;
+    }
+    if (!PasswordGuard(PasswordScopeDatabase)) return OpenResult::Refused;
+    OpenResult result = OpenResult::Shown;
+    if (m_recorder && RecordingThreadRunning.load() == 0 && !relvo7::startRecorder(*m_recorder, prompt))
+        result = OpenResult::ShownRecorderImpossible;
+    updateRecorderButtons();
+    RefreshList(); // today's recording and files finished meanwhile
+    show();
+    return result;
+}
+
+void CDataDlg::ExportDayFile(const QString& path, const QString& fileName) {
+    Q_UNUSED(path);
+    Q_UNUSED(fileName);
+    prompt().inform(t(kTitle), QStringLiteral("Ta funkcja będzie dostępna w kolejnej wersji programu."));
+}
+
+void CDataDlg::updateRecorderButtons() {
+    RecorderButtons b;
+    if (m_recorder && RecordingThreadRunning.load() == 1) b = recorderButtons(m_recorder->RecordingFlags.load());
+    control(1138)->setEnabled(b.record);
+    control(1001)->setEnabled(b.pause);
+    control(1002)->setEnabled(b.stop);
+}
+
+void CDataDlg::OnRecord() {
+    if (!m_recorder) return;
+    m_recorder->record();
+    updateRecorderButtons();
+    // The recording's file appears in the list once the recorder has made it.
+    QTimer::singleShot(1500, this, [this] {
+        if (m_recorder && m_recorder->TempFileOpen.load() == 1) RefreshList();
+    });
+}
+
+void CDataDlg::OnPause() {
+    if (!m_recorder) return;
+    m_recorder->togglePause();
+    updateRecorderButtons();
+}
+
+void CDataDlg::OnStop() {
+    if (!m_recorder) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_recorder->stop(); // until the day file is finished
+    QApplication::restoreOverrideCursor();
+    updateRecorderButtons();
+    RefreshList();
+}
+
+void CDataDlg::onIntervalEdited() {
+    const QString text = m_interval->text();
+    if (!text.isEmpty()) {
+        const QString clamped = QString::number(clampInterval(text.toULongLong()));
+        if (clamped != text) m_interval->setText(clamped);
+    }
+    control(1140)->setEnabled(true);
+}
+
+void CDataDlg::OnSave() {
+    control(1140)->setEnabled(false);
+    RecorderSettings s = m_settings;
+    for (int k = 0; k < 5; ++k) s.channelColor[size_t(k)] = toColorRef(m_swatches[k]->GetColor());
+    s.intervalSeconds = clampInterval(m_interval->text().toULongLong());
+    m_interval->setText(QString::number(s.intervalSeconds));
+    s.autoRecord = m_autoRecord->isChecked() ? 1 : 0;
+    const auto bytes = encodeRecorderSettings(s);
+    if (m_options.saveToProfile &&
+        !SaveProfileBinary(QStringLiteral("pdb"),
+                           QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())))) {
+        prompt().ask({t(kCaptionError), t(kSaveFailed), PromptIcon::Warning, PromptOk, PromptOk});
+        control(1140)->setEnabled(true);
+        return;
+    }
+    m_settings = s;
+    if (m_recorder) m_recorder->applySettings(s); // the next wait uses the new interval
+}
+
+void CDataDlg::RefreshList() {
+    const bool recordingRuns = m_recorder && m_recorder->TempFileOpen.load() == 1;
+    m_list.refresh(prompt(), recordingRuns);
+    showListRows();
+    // Today's recording, when open, takes in what was written since.
+    if (m_loaded.fileName() == kTempDayFileName && m_loaded.loadNew()) {
+        rebuildHistory();
+        recomputeScales();
+        rebuildChart();
+        m_chart->Redraw();
+    }
+}
+
+void CDataDlg::showListRows() {
+    m_files->DeleteAllItems();
+    int i = 0;
+    for (const DatabaseRow& r : m_list.rows()) {
+        m_files->InsertItem(i, u8(r.name), r.itemData);
+        m_files->SetItemText(i, 1, u8(r.date));
+        m_files->SetItemText(i, 2, u8(r.time));
+        if (r.recording) {
+            QFont bold = m_files->font();
+            bold.setBold(true);
+            for (int c = 0; c < 3; ++c)
+                if (QTableWidgetItem* item = m_files->item(i, c)) item->setFont(bold);
+        }
+        ++i;
+    }
+    onListSelection();
+}
+
+int CDataDlg::selectedRow() const {
+    const QList<QTableWidgetItem*> items = m_files->selectedItems();
+    if (items.isEmpty()) return -1;
+    const int row = items.first()->row();
+    return row < static_cast<int>(m_list.rows().size()) ? row : -1;
+}
+
+void CDataDlg::onListSelection() {
+    const int row = selectedRow();
+    control(1169)->setEnabled(row >= 0);
+    control(1039)->setEnabled(row >= 0 && DatabaseList::canDelete(m_list.rows()[size_t(row)]));
+}
+
+void CDataDlg::onListContextMenu(const QPoint& at) {
+    QTableWidgetItem* item = m_files->itemAt(at);
+    if (!item || !item->isSelected()) return;
+    const int row = item->row();
+    QMenu menu(this);
+    QAction* refresh = menu.addAction(t(kRefresh));
+    QAction* remove = menu.addAction(t(kDelete));
+    remove->setEnabled(DatabaseList::canDelete(m_list.rows()[size_t(row)]));
+    menu.addSeparator();
+    QAction* exportRow = menu.addAction(t(kExportMenu));
+    QAction* chosen = menu.exec(m_files->viewport()->mapToGlobal(at));
+    if (chosen == refresh) {
+        RefreshList();
+    } else if (chosen == remove) {
+        DeleteSelected();
+    } else if (chosen == exportRow) {
+        const DatabaseRow& r = m_list.rows()[size_t(row)];
+        ExportDayFile(u8(m_list.pathOf(r)), u8(r.fileName));
+    }
+}
+
+void CDataDlg::DeleteSelected() {
+    const int row = selectedRow();
+    if (row < 0) return;
+    // The chart and the history keep what they show, even of this file.
+    if (m_list.deleteRow(prompt(), row)) showListRows();
+}
+
+void CDataDlg::DeleteAll() {
+    m_list.deleteAll(prompt());
+    showListRows();
+}
+
+void CDataDlg::OpenRow(int row) {
+    if (row < 0 || row >= static_cast<int>(m_list.rows().size())) return;
+    const DatabaseRow r = m_list.rows()[size_t(row)];
+    setWindowTitle(t(kTitle));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const OpenOutcome outcome = m_loaded.open(prompt(), m_list.pathOf(r), r.fileName, m_options.dataVersion);
+    QApplication::restoreOverrideCursor();
+    if (outcome != OpenOutcome::Loaded) return;
+    rebuildHistory();
+    recomputeScales();
+    rebuildChart();
+    m_chart->SetCaption(t(kCaptionPrefix) + u8(r.recording ? r.name : r.fileName));
+    m_chart->Redraw();
+}
+
+void CDataDlg::rebuildHistory() {
+    m_history->DeleteAllItems();
+    int i = 0;
+    for (const AlarmOnset& a : alarmOnsets(m_loaded.samples())) {
+        const _tagSTRUCT_ERR_INFO& e = dll_nErrInfo[a.bit];
+        m_history->InsertItem(i, u16(e.pszText), a.bit);
+        m_history->SetItemText(i, 1, u16(e.pszCode));
+        m_history->SetItemText(i, 2, u8(a.time));
+        ++i;
+    }
+}
+
+ChannelQuantities CDataDlg::quantities() const {
+    ChannelQuantities q;
+    for (int k = 0; k < 5; ++k) q[size_t(k)] = m_combos[k]->currentIndex() - 1; // "Nie" = -1
+    return q;
+}
+
+void CDataDlg::recomputeScales() {
+    m_chart->SetChannelScale({}, {});
+    m_chart->SetChannelDivisors({1, 1, 1, 1, 1});
+    if (m_loaded.samples().empty()) return; // the Max fields keep their values
+    m_scales = computeChannelScales(m_loaded.samples(), quantities(), measureDividers());
+    if (m_scales.maxFields)
+        for (int k = 0; k < 5; ++k) m_maxFields[k]->setText(QString::number(double((*m_scales.maxFields)[size_t(k)]), 'g', 7));
+    m_chart->SetChannelScale(m_scales.maxima, m_scales.minima);
+    m_chart->SetChannelDivisors(m_scales.divisors);
+}
+
+void CDataDlg::rebuildChart() {
+    if (m_loaded.samples().empty()) {
+        m_chart->ClearSeries();
+        return;
+    }
+    for (int k = 0; k < 5; ++k) m_chart->SetChannelColor(k + 1, m_swatches[k]->GetColor().rgb(), false);
+    m_chart->RebuildLines(m_loaded.samples(), quantities());
+}
+
+void CDataDlg::SetQuantity(int channel, int comboIndex) {
+    if (channel < 1 || channel > 5) return;
+    QComboBox* box = m_combos[channel - 1];
+    if (box->currentIndex() != comboIndex) box->setCurrentIndex(comboIndex);
+    m_enables[channel - 1]->setChecked(true);
+    m_chart->SetChannelVisible(channel, true);
+    recomputeScales();
+    rebuildChart();
+    m_chart->Redraw();
+}
+
+void CDataDlg::OnHistoryDoubleClick(int row) {
+    if (row < 0 || row >= m_history->GetItemCount()) return;
+    const std::optional<TimeOfDay> time = parseHistoryTime(m_history->GetItemText(row, 2).toStdString());
+    if (!time) return;
+    m_chart->CenterOn(time->hour, time->minute, time->second);
+    rebuildChart();
+    m_chart->Redraw();
+}
+
+void CDataDlg::onSwatchDoubleClick(int channel) {
+    CColorRect* swatch = m_swatches[channel - 1];
+    if (const auto chosen = fileDialogs().chooseColor(toColorRef(swatch->GetColor())))
+        swatch->SetColor(fromColorRef(*chosen));
+    m_chart->SetChannelColor(channel, swatch->GetColor().rgb(), false);
+    control(1140)->setEnabled(true);
+    rebuildChart();
+    m_chart->Redraw();
+}
+
+bool CDataDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick)
+        for (int k = 0; k < 5; ++k)
+            if (watched == m_swatches[k]) {
+                onSwatchDoubleClick(k + 1);
+                return true;
+            }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CDataDlg::closeEvent(QCloseEvent* event) {
+    // Closing hides: the data, the selection and the chart stay for the next showing.
+    event->ignore();
+    hide();
+}
+
+void CDataDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    QMetaObject::invokeMethod(this, &CDataDlg::updateScrollSteps, Qt::QueuedConnection);
+}
+
+void CDataDlg::updateScrollSteps() {
+    // A line or page step moves a tenth of the hidden part.
+    for (QScrollBar* bar : {m_scroll->horizontalScrollBar(), m_scroll->verticalScrollBar()}) {
+        const int step = std::max(1, bar->maximum() / 10);
+        bar->setSingleStep(step);
+        bar->setPageStep(step);
+    }
+}
+
+} // namespace relvo7::history::ui

@@ -1,0 +1,134 @@
+#pragma once
+// CDataDlg, "Baza danych RELVO-7": the measurement history. Created hidden
+// with the panel and kept until the program ends; the panel's database button
+// (1117) shows it. It drives the recorder (Record 1138, Pause 1001, Stop 1002,
+// interval 1015, automatic start 1146, Save 1140), lists the day files (1129)
+// with the running recording on top, opens one into the chart (1149) with up
+// to five channels, their Max fields and colours, and lists the alarm history
+// of the opened day (1128). The decisions are in the headless history files;
+// this window shows them and forwards what the operator does.
+#include <QDialog>
+#include <QHash>
+#include <array>
+
+#include "ChannelScales.h"
+#include "DatabaseList.h"
+#include "LoadedDay.h"
+#include "RecorderSettings.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class CColorRect;
+class CIconButton;
+class CXDBListCtrl;
+class CXListCtrl;
+
+namespace relvo7 {
+class Prompt;
+class Recorder;
+} // namespace relvo7
+
+namespace relvo7::history::ui {
+
+class CGraphMix;
+
+struct DataDlgOptions {
+    std::string folder;       // the database folder ("relvo_db")
+    uint32_t dataVersion = 0; // dll_nVerDll
+    bool saveToProfile = true; // Save writes "pdb" (the demo run keeps it in memory)
+};
+
+class CDataDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDataDlg(DataDlgOptions options, QWidget* parent = nullptr);
+    ~CDataDlg() override;
+
+    // The recorder whose RecordingFlags the buttons set (none: recording impossible).
+    void AttachRecorder(Recorder* recorder);
+
+    enum class OpenResult { Shown, Refused, ShownRecorderImpossible };
+    // The panel's database button: restore when visible; otherwise ask the
+    // password of the database scope, start the recorder when it does not run
+    // (ShownRecorderImpossible: the operator gave up, the button is to be
+    // disabled), set the recorder buttons and show.
+    OpenResult OpenFromPanel(Prompt& prompt);
+
+    // The export of one day file ("Eksportuj do Excel" and the context menu's
+    // "Prześlij dane do Excel"): the one place the spreadsheet export plugs in.
+    void ExportDayFile(const QString& path, const QString& fileName);
+
+    // Commands, as the buttons and lists call them (tests call them too).
+    void RefreshList();
+    void OpenRow(int row);
+    void DeleteSelected();
+    void DeleteAll();
+    void OnRecord();
+    void OnPause();
+    void OnStop();
+    void OnSave();
+    void SetQuantity(int channel, int comboIndex); // channel 1..5, 0 = "Nie"
+    void OnHistoryDoubleClick(int row);
+
+    // Controls by identifier, for tests.
+    QWidget* control(int id) const { return m_controls.value(id, nullptr); }
+    template <class T> T* control(int id) const { return qobject_cast<T*>(control(id)); }
+    CGraphMix& chart() { return *m_chart; }
+    const LoadedDay& loaded() const { return m_loaded; }
+    const DatabaseList& list() const { return m_list; }
+    ChannelQuantities quantities() const;
+    QSize designSize() const { return m_designSize; }
+
+public slots:
+    void accept() override {} // Enter does nothing
+    void reject() override {} // Escape does nothing
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void OnInitDialog();
+    void applyColours();
+    void updateRecorderButtons();
+    void showListRows();
+    void onListSelection();
+    void onListContextMenu(const QPoint& at);
+    void onIntervalEdited();
+    void onSwatchDoubleClick(int channel);
+    void recomputeScales();
+    void rebuildChart();
+    void rebuildHistory();
+    void afterLoad();
+    int selectedRow() const;
+    void updateScrollSteps();
+
+    DataDlgOptions m_options;
+    Recorder* m_recorder = nullptr;
+    QHash<int, QWidget*> m_controls;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_page = nullptr;
+    QSize m_designSize;
+    CGraphMix* m_chart = nullptr;
+    CXDBListCtrl* m_files = nullptr;
+    CXListCtrl* m_history = nullptr;
+    std::array<QComboBox*, 5> m_combos{};
+    std::array<QLineEdit*, 5> m_maxFields{};
+    std::array<CColorRect*, 5> m_swatches{};
+    std::array<QCheckBox*, 5> m_enables{};
+    QLineEdit* m_interval = nullptr;
+    QCheckBox* m_autoRecord = nullptr;
+
+    DatabaseList m_list;
+    LoadedDay m_loaded;
+    ChannelScales m_scales;
+    RecorderSettings m_settings;
+    QColor m_background, m_text;
+};
+
+} // namespace relvo7::history::ui

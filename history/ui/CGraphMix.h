@@ -1,0 +1,112 @@
+#pragma once
+// CGraphMix: the database dialog's five-channel day chart. It keeps the view
+// (ChartView), draws the grid layer after every view change, keeps one layer
+// per channel with only that channel's lines, and on paint lays the visible
+// channel layers over the grid, then the caption, the cursor readout (mode 1)
+// or the zoom rectangle (mode 4). Showing or hiding a channel and moving the
+// cursor only compose the layers; lines are drawn when data or view change.
+//
+// Mouse and wheel over the chart change the view; the chart then emits
+// viewChanged() and the dialog rebuilds the lines.
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "ChartLayers.h"
+#include "ChartView.h"
+
+namespace relvo7::history::ui {
+
+enum MouseModes { MouseModeNone = 0, MouseModeCursor = 1, MouseModeZoom = 2, MouseModeRectangle = 4 };
+
+class CGraphMix : public QWidget {
+    Q_OBJECT
+public:
+    // The layers are made once for `client`, the control's fixed size.
+    explicit CGraphMix(QSize client, QWidget* parent = nullptr);
+
+    // Channel k = 1..5.
+    void SetChannelColor(int k, QRgb colour, bool redraw);
+    void SetChannelScale(const std::array<int32_t, 5>& maxima, const std::array<int32_t, 5>& minima);
+    void SetChannelDivisors(const std::array<int32_t, 5>& divisors);
+    void SetChannelVisible(int k, bool visible);
+    void ClearSeries();
+    // The pen of every channel to the plot bottom at second t.
+    void BreakSeries(int t);
+    // One sample's line on channel k's layer, the way every sample is drawn one
+    // by one. The dialog draws a whole day with RebuildLines instead.
+    void AddPoint(int k, int32_t value, int t, QRgb colour);
+    // Clears the layers and draws every channel's lines for the samples (the
+    // column form: the same pixels as AddPoint for each sample).
+    void RebuildLines(const std::vector<_tagSTRUCT_DATA>& samples, const ChannelQuantities& quantities);
+
+    void SetMouseMode(int mode);
+    int MouseMode() const { return m_mouseMode; }
+
+    void ShowWholeDay();
+    void PanLeft();
+    void PanRight();
+    void ZoomInAt(int x);
+    void ZoomOutAt(int x);
+    void ZoomToRange(int x1, int x2);
+    bool CenterOn(int h, int m, int s);
+
+    void SetCaption(const QString& text);
+    void Redraw() { update(); }
+
+    const ChartView& view() const { return m_view; }
+    ChartView& view() { return m_view; }
+    ChartPoint cursorPoint() const { return m_cursor; }
+    QRect zoomRectangle() const { return m_zoomRect; }
+    bool channelVisible(int k) const { return m_visible[static_cast<size_t>(k - 1)]; }
+    QRgb channelColor(int k) const { return m_colours[static_cast<size_t>(k - 1)]; }
+    const ChartLayers& layers() const { return m_layers; }
+    const QImage& gridLayer() const { return m_grid; }
+    // How often the grid and the lines were drawn (tests: paint and cursor moves draw neither).
+    int gridDraws() const { return m_gridDraws; }
+    int lineBuilds() const { return m_lineBuilds; }
+    // The composed picture as painted (tests and screenshots).
+    QImage composed();
+
+signals:
+    // The view changed by mouse or wheel: the lines are to be rebuilt.
+    void viewChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void drawGrid();
+    void afterViewChange();
+    void compose(QImage& target);
+    void updateCursorShape();
+
+    QSize m_client;
+    ChartView m_view;
+    QImage m_grid;
+    ChartLayers m_layers;
+    std::array<QRgb, 5> m_colours{};
+    std::array<int32_t, 5> m_max{}, m_min{}, m_div{1, 1, 1, 1, 1};
+    std::array<bool, 5> m_visible{true, true, true, true, true};
+    std::array<ChartPoint, 5> m_pen{};
+    int m_mouseMode = MouseModeNone;
+    ChartPoint m_cursor{0, 0};
+    QRect m_zoomRect;
+    bool m_dragging = false;
+    QPoint m_dragAnchor;
+    bool m_mouseOver = false;
+    QString m_caption;
+    int m_gridDraws = 0;
+    int m_lineBuilds = 0;
+};
+
+// The background of the grid and the channel layers: red 255, green 255, blue 240.
+inline constexpr QRgb kChartBackground = 0xFFFFFFF0u;
+
+} // namespace relvo7::history::ui

@@ -1,0 +1,223 @@
+// The database dialog offscreen, against day files the real recorder wrote:
+// the list with today's recording, opening a day into the chart and the
+// history, following the recording, deleting the shown file, the interval
+// rule, channel show/hide without redrawing, hiding on close, the export stand-in.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "BrowserTexts.h"
+#include "CDataDlg.h"
+#include "CGraphMix.h"
+#include "CXDBListCtrl.h"
+#include "HistoryTestSupport.h"
+#include "Recorder.h"
+#include "RecorderClock.h"
+#include "SharedState.h"
+#include "relvo7link.h"
+#include "settings/ShellTestFixture.h"
+
+namespace relvo7::history::ui {
+namespace {
+
+class DataDlgTest : public test::ShellTest {
+protected:
+    void SetUp() override {
+        test::ShellTest::SetUp();
+        clearMeasurements();
+        PanelConnected.store(1);
+    }
+    void TearDown() override {
+        recorder.reset();
+        clearMeasurements();
+        PanelConnected.store(0);
+        test::ShellTest::TearDown();
+    }
+
+    // The real recorder on a fast clock at 10 Dec 2026 `hour`:00:00, recording.
+    void startRecording(int hour) {
+        clock = std::make_unique<FastRecorderClock>(LocalTime{2026, 12, 10, hour, 0, 0}, 1000.0);
+        RecorderConfig c;
+        c.folder = folder.path();
+        c.dataVersion = dll_nVerDll;
+        c.clock = clock.get();
+        c.onRecordWritten = [this](uint64_t n) { written.store(n); };
+        recorder = std::make_unique<Recorder>(c);
+        recorder->launch();
+        ASSERT_TRUE(test::eventually([] { return RecordingThreadRunning.load() == 1; }));
+        recorder->record();
+    }
+    void waitForRecords(uint64_t n) {
+        ASSERT_TRUE(test::eventually([&] { return written.load() >= n; }));
+    }
+    std::unique_ptr<CDataDlg> dialog() {
+        auto d = std::make_unique<CDataDlg>(DataDlgOptions{folder.path(), dll_nVerDll, false});
+        d->AttachRecorder(recorder.get());
+        return d;
+    }
+
+    test::ScratchFolder folder;
+    std::unique_ptr<FastRecorderClock> clock;
+    std::unique_ptr<Recorder> recorder;
+    std::atomic<uint64_t> written{0};
+};
+
+TEST_F(DataDlgTest, OpensARecordedDayIntoTheChartAndTheHistory) {
+    MeasurementBlock[0].store(245); // 24.5 A
+    MeasurementBlock[2].store(300);
+    AlarmMask.store(1u << 3);
+    startRecording(8);
+    waitForRecords(20);
+    recorder->stop();
+    ASSERT_EQ(folder.names(), (std::vector<std::string>{"10122026.db"}));
+
+    auto d = dialog();
+    ASSERT_EQ(d->list().rows().size(), 1u);
+    auto* files = d->control<CXDBListCtrl>(1129);
+    EXPECT_EQ(files->GetItemText(0, 0), QStringLiteral("10122026.db"));
+    EXPECT_EQ(files->GetItemText(0, 1), QStringLiteral("10.12.2026"));
+    EXPECT_EQ(files->GetItemText(0, 2), QStringLiteral("08:00:00"));
+
+    d->OpenRow(0);
+    ASSERT_GE(d->loaded().samples().size(), 20u);
+    auto* history = d->control<CXListCtrl>(1128);
+    ASSERT_EQ(history->GetItemCount(), 1); // active throughout: listed once
+    EXPECT_EQ(history->GetItemText(0, 0), QString::fromUtf16(dll_nErrInfo[3].pszText));
+    EXPECT_EQ(history->GetItemText(0, 2), QStringLiteral("08:00:00"));
+
+    // Phases 1 and 3 share the larger maximum; the Max fields show their own.
+    d->SetQuantity(1, 1);
+    d->SetQuantity(2, 3);
+    EXPECT_EQ(d->control<QLineEdit>(1107)->text(), QStringLiteral("24.5"));
+    EXPECT_EQ(d->control<QLineEdit>(1108)->text(), QStringLiteral("30"));
+    const QImage layer = d->chart().layers().layer(0);
+    int drawn = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) drawn += qAlpha(layer.pixel(x, y)) != 0;
+    EXPECT_GT(drawn, 0);
+
+    // Double click on the history row centres the chart on the alarm.
+    for (int i = 0; i < 20; ++i) d->chart().ZoomInAt(500);
+    d->OnHistoryDoubleClick(0);
+    EXPECT_EQ(d->chart().MouseMode(), MouseModeCursor);
+    EXPECT_NEAR(d->chart().view().ViewStart() + d->chart().view().span() / 2, 8 * 3600, 1.0);
+    const ChartView& v = d->chart().view();
+    EXPECT_NEAR(v.cursorTime(d->chart().cursorPoint().x), 8 * 3600, v.SecondsPerColumn() / v.geometry().columnWidth + 1);
+}
+
+TEST_F(DataDlgTest, TodaysRecordingIsListedOpenedAndFollowed) {
+    startRecording(14);
+    waitForRecords(5);
+    auto d = dialog();
+    d->RefreshList(); // as "Odśwież" and the database button do
+    ASSERT_EQ(d->list().rows().size(), 1u);
+    EXPECT_TRUE(d->list().rows()[0].recording);
+    EXPECT_EQ(d->control<CXDBListCtrl>(1129)->GetItemText(0, 0), QString::fromUtf8(kRecordingRowName));
+    // Delete is not offered for the recording.
+    d->control<CXDBListCtrl>(1129)->selectRow(0);
+    EXPECT_FALSE(d->control(1039)->isEnabled());
+    EXPECT_TRUE(d->control(1169)->isEnabled());
+
+    d->OpenRow(0);
+    const size_t first = d->loaded().samples().size();
+    EXPECT_GE(first, 5u);
+    const uint64_t target = written.load() + 10;
+    waitForRecords(target);
+    d->RefreshList();
+    EXPECT_GT(d->loaded().samples().size(), first);
+    EXPECT_TRUE(prompt.shown().isEmpty());
+
+    // Stop finishes the file; the list shows it as a day file.
+    d->OnStop();
+    ASSERT_EQ(d->list().rows().size(), 1u);
+    EXPECT_FALSE(d->list().rows()[0].recording);
+    EXPECT_TRUE(d->control(1138)->isEnabled());
+    EXPECT_FALSE(d->control(1002)->isEnabled());
+}
+
+TEST_F(DataDlgTest, DeletingTheShownFileKeepsChartAndHistory) {
+    AlarmMask.store(1u);
+    MeasurementBlock[10].store(50);
+    startRecording(9);
+    waitForRecords(5);
+    recorder->stop();
+    auto d = dialog();
+    d->OpenRow(0);
+    d->SetQuantity(1, 11);
+    const QImage before = d->chart().composed();
+    const size_t samples = d->loaded().samples().size();
+    d->control<CXDBListCtrl>(1129)->selectRow(0);
+    prompt.addAnswer(PromptYes);
+    d->DeleteSelected();
+    EXPECT_TRUE(d->list().rows().empty());
+    EXPECT_TRUE(folder.names().empty());
+    EXPECT_EQ(d->loaded().samples().size(), samples);
+    EXPECT_EQ(d->control<CXListCtrl>(1128)->GetItemCount(), 1);
+    EXPECT_TRUE(d->chart().composed() == before);
+}
+
+TEST_F(DataDlgTest, IntervalIsKeptWithinOneSecondAndADay) {
+    auto d = dialog();
+    auto* interval = d->control<QLineEdit>(1015);
+    EXPECT_EQ(interval->text(), QStringLiteral("1"));
+    EXPECT_FALSE(d->control(1140)->isEnabled());
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"0", "1"}, {"90000", "86400"}, {"600", "600"}};
+    for (const Case& c : cases) {
+        interval->clear();
+        QTest::keyClicks(interval, QString::fromLatin1(c.typed));
+        EXPECT_EQ(interval->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+    EXPECT_TRUE(d->control(1140)->isEnabled());
+    d->OnSave();
+    EXPECT_FALSE(d->control(1140)->isEnabled());
+}
+
+TEST_F(DataDlgTest, ShowingChannelsAndMovingTheCursorOnlyCompose) {
+    MeasurementBlock[0].store(100);
+    startRecording(10);
+    waitForRecords(5);
+    recorder->stop();
+    auto d = dialog();
+    d->show();
+    d->OpenRow(0);
+    d->SetQuantity(1, 1);
+    CGraphMix& chart = d->chart();
+    chart.SetMouseMode(MouseModeCursor);
+    const int grids = chart.gridDraws(), lines = chart.lineBuilds();
+    d->control<QCheckBox>(1160)->click();
+    EXPECT_FALSE(chart.channelVisible(1));
+    QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+    QTest::mouseMove(&chart, QPoint(320, 120));
+    QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, QPoint(320, 120));
+    chart.repaint();
+    EXPECT_EQ(chart.cursorPoint(), (ChartPoint{320, 120})); // follows the held button
+    EXPECT_EQ(chart.gridDraws(), grids);
+    EXPECT_EQ(chart.lineBuilds(), lines);
+
+    // A click in zoom mode changes the view: grid and lines are drawn again.
+    chart.SetMouseMode(MouseModeZoom);
+    QTest::mouseClick(&chart, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+    EXPECT_LT(chart.view().span(), 86400);
+    EXPECT_GT(chart.gridDraws(), grids);
+    EXPECT_GT(chart.lineBuilds(), lines);
+}
+
+TEST_F(DataDlgTest, CloseHidesAndExportTellsOfALaterVersion) {
+    auto d = dialog();
+    d->show();
+    d->close();
+    EXPECT_FALSE(d->isVisible());
+    d->ExportDayFile(QStringLiteral("/x/10122026.db"), QStringLiteral("10122026.db"));
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown()[0].caption, QString::fromUtf8(kTitle));
+    EXPECT_EQ(d->control<QComboBox>(1130)->count(), 50);
+    EXPECT_EQ(d->control<QComboBox>(1130)->itemText(1),
+              QString::fromUtf8("Wartość skuteczna prądu fazowego F1, iF1, A"));
+}
+
+} // namespace
+} // namespace relvo7::history::ui
