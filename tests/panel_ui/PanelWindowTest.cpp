@@ -2,6 +2,7 @@
 // the line-speed label, the closing question, and a live run against the
 // simulated relay over TCP loopback.
 #include "CCPL_RELVO7Dlg.h"
+#include "CDataDlg.h"
 
 #include "app/ui/CAboutDlg.h"
 #include "settings/ui/CSettingsDlg.h"
@@ -254,12 +255,31 @@ TEST_F(PanelWindow, SettingsButtonAsksThePasswordWhenProtectedAndRefreshesAfterT
 
 TEST_F(PanelWindow, ButtonsOfLaterWindowsSayTheyComeLater) {
     CCPL_RELVO7Dlg w(options);
-    for (int id : {1117, 1001}) {
+    for (int id : {1001}) {
         prompt.clear();
         qobject_cast<QPushButton*>(w.control(id))->click();
         ASSERT_EQ(prompt.shown().size(), 1) << id;
         EXPECT_EQ(prompt.shown().front().caption, text(w, id));
     }
+    EXPECT_TRUE(w.requestClose());
+}
+
+TEST_F(PanelWindow, DatabaseButtonShowsTheDatabaseDialogAfterItsPassword) {
+    CCPL_RELVO7Dlg w(options);
+    ASSERT_NE(w.dataDlg(), nullptr);
+    EXPECT_FALSE(w.dataDlg()->isVisible()); // created hidden with the panel
+    Settings().bPassword = 1;
+    Settings().nPasswordScope = PasswordScopeDatabase;
+    qobject_cast<QPushButton*>(w.control(1117))->click(); // the password is not given
+    EXPECT_EQ(password.asked, 1);
+    EXPECT_FALSE(w.dataDlg()->isVisible());
+    Settings().bPassword = 0;
+    qobject_cast<QPushButton*>(w.control(1117))->click();
+    EXPECT_TRUE(w.dataDlg()->isVisible());
+    EXPECT_EQ(w.dataDlg()->windowTitle(), QStringLiteral("Baza danych RELVO-7"));
+    EXPECT_TRUE(w.control(1117)->isEnabled());
+    w.dataDlg()->close();
+    EXPECT_FALSE(w.dataDlg()->isVisible());
     EXPECT_TRUE(w.requestClose());
 }
 
