@@ -16,20 +16,21 @@ static std::string_view trim(std::string_view s)
     return s;
 }
 
-static bool sameName(std::string_view a, std::string_view b)
+static std::string lowered(std::string_view s)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+static uint32_t nameHash(std::string_view lowerName)
+{
+    uint32_t h = 2166136261u;
+    for (char c : lowerName)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
 }
 
 // "[name]" (blanks allowed around the name and before the bracket): the name.
@@ -53,13 +54,32 @@ static std::optional<std::string_view> keyName(std::string_view line)
     return trim(line.substr(0, eq));
 }
 
+ProfileText::Line ProfileText::makeLine(std::string text, std::string ending, bool first)
+{
+    Line line{std::move(text), std::move(ending)};
+    std::string_view view = line.text;
+    if (first && view.substr(0, 3) == "\xEF\xBB\xBF")
+        view.remove_prefix(3); // a UTF-8 mark some editors put first
+    line.blank = trim(view).empty();
+    if (const auto section = sectionName(view)) {
+        line.kind = LineKind::Section;
+        line.name = lowered(*section);
+        line.hash = nameHash(line.name);
+    } else if (const auto key = keyName(view)) {
+        line.kind = LineKind::Key;
+        line.name = lowered(*key);
+        line.hash = nameHash(line.name);
+    }
+    return line;
+}
+
 ProfileText::ProfileText(std::string_view bytes)
 {
     size_t start = 0;
     while (start < bytes.size()) {
         const size_t nl = bytes.find('\n', start);
         if (nl == std::string_view::npos) {
-            m_lines.push_back({std::string(bytes.substr(start)), ""});
+            m_lines.push_back(makeLine(std::string(bytes.substr(start)), "", m_lines.empty()));
             break;
         }
         std::string_view text = bytes.substr(start, nl - start);
@@ -68,31 +88,29 @@ ProfileText::ProfileText(std::string_view bytes)
             text.remove_suffix(1);
             ending = "\r\n";
         }
-        m_lines.push_back({std::string(text), ending});
+        m_lines.push_back(makeLine(std::string(text), ending, m_lines.empty()));
         start = nl + 1;
     }
 }
 
 long ProfileText::findSection(std::string_view section) const
 {
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        std::string_view text = m_lines[i].text;
-        if (i == 0 && text.substr(0, 3) == "\xEF\xBB\xBF")
-            text.remove_prefix(3); // a UTF-8 mark some editors put first
-        const auto name = sectionName(text);
-        if (name && sameName(*name, section))
+    const std::string name = lowered(section);
+    const uint32_t hash = nameHash(name);
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].kind == LineKind::Section && m_lines[i].hash == hash && m_lines[i].name == name)
             return static_cast<long>(i);
-    }
     return -1;
 }
 
 long ProfileText::findKey(long header, std::string_view key) const
 {
+    const std::string name = lowered(key);
+    const uint32_t hash = nameHash(name);
     for (size_t i = static_cast<size_t>(header) + 1; i < m_lines.size(); ++i) {
-        if (sectionName(m_lines[i].text))
+        if (m_lines[i].kind == LineKind::Section)
             break;
-        const auto name = keyName(m_lines[i].text);
-        if (name && sameName(*name, key))
+        if (m_lines[i].kind == LineKind::Key && m_lines[i].hash == hash && m_lines[i].name == name)
             return static_cast<long>(i);
     }
     return -1;
@@ -124,23 +142,23 @@ void ProfileText::write(std::string_view section, std::string_view key, std::str
     if (header < 0) {
         if (!m_lines.empty() && m_lines.back().ending.empty())
             m_lines.back().ending = "\r\n";
-        m_lines.push_back({"[" + std::string(section) + "]", "\r\n"});
-        m_lines.push_back({entry, "\r\n"});
+        m_lines.push_back(makeLine("[" + std::string(section) + "]", "\r\n", m_lines.empty()));
+        m_lines.push_back(makeLine(entry, "\r\n", false));
         return;
     }
     const long line = findKey(header, key);
     if (line >= 0) {
-        m_lines[static_cast<size_t>(line)] = {entry, "\r\n"};
+        m_lines[static_cast<size_t>(line)] = makeLine(entry, "\r\n", line == 0);
         return;
     }
     // After the last entry of the section (blank lines before the next section stay after it).
     size_t after = static_cast<size_t>(header);
-    for (size_t i = after + 1; i < m_lines.size() && !sectionName(m_lines[i].text); ++i)
-        if (!trim(m_lines[i].text).empty())
+    for (size_t i = after + 1; i < m_lines.size() && m_lines[i].kind != LineKind::Section; ++i)
+        if (!m_lines[i].blank)
             after = i;
     if (m_lines[after].ending.empty())
         m_lines[after].ending = "\r\n";
-    m_lines.insert(m_lines.begin() + static_cast<long>(after) + 1, Line{entry, "\r\n"});
+    m_lines.insert(m_lines.begin() + static_cast<long>(after) + 1, makeLine(entry, "\r\n", false));
 }
 
 std::string ProfileText::bytes() const

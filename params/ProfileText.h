@@ -8,6 +8,7 @@
 // line ended by CR LF, and leaves every other line byte for byte alone. The
 // parameter file code (ParameterFile.h) and its fuzz target use it; it holds
 // bytes, never touches the disk, and accepts any input.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,16 @@ public:
     static constexpr size_t kValueChars = 19;
 
 private:
+    enum class LineKind { Other, Section, Key };
     struct Line {
-        std::string text;  // without the line break
+        std::string text;   // without the line break
         std::string ending; // "\r\n", "\n" or "" (last line without a break)
+        LineKind kind = LineKind::Other;
+        std::string name;   // section or key name, blanks trimmed, ASCII lower case
+        uint32_t hash = 0;  // of name, so most lines are passed over without comparing texts
+        bool blank = true;  // nothing but blanks
     };
+    static Line makeLine(std::string text, std::string ending, bool first);
     // Index of the header line of the first section of that name, or -1.
     long findSection(std::string_view section) const;
     // Index of the key's line within the section that starts at header, or -1.
