@@ -108,7 +108,7 @@ TEST(TransferRead, TryAgainContinueAndCancel)
     EXPECT_FALSE(tree.findItem(161)->IsChanged());
     EXPECT_EQ(goOn.positions(), fullPass(20));
     ASSERT_EQ(goOn.prompt.shown().size(), 2);
-    const PromptRequest& q = goOn.prompt.shown()[0];
+    const PromptRequest q = goOn.prompt.shown()[0];
     EXPECT_EQ(q.text, QString::fromUtf8("Błąd pobrania parametru 'adres:160'\r\n\"[160] i_t : Opóźnienie "
                                         "zadziałania zabezpieczenia [s]\""));
     EXPECT_EQ(q.caption, QStringLiteral("Uwaga"));
