@@ -1,6 +1,7 @@
 #include "CDataDlg.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -49,8 +50,8 @@ QString u16(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
 QColor fromColorRef(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 uint32_t toColorRef(const QColor& c) { return rgbColor(uint32_t(c.red()), uint32_t(c.green()), uint32_t(c.blue())); }
 
-// The chart's size: the day's 60 columns of 15 px and 10 rows of 34 px.
-constexpr QSize kChartSize(930, 370);
+// The chart's size: the day's 60 columns of 14 px and 10 rows of 33 px.
+constexpr QSize kChartSize(880, 360);
 
 constexpr int kCombos[5] = {1130, 1131, 1132, 1133, 1134};
 constexpr int kMaxFields[5] = {1107, 1108, 1109, 1110, 1111};
@@ -76,6 +77,7 @@ CDataDlg::CDataDlg(DataDlgOptions options, QWidget* parent)
     setWindowTitle(t(kTitle));
     buildControls();
     OnInitDialog();
+    startToolHooks();
 }
 
 CDataDlg::~CDataDlg() = default;
@@ -180,7 +182,7 @@ void CDataDlg::buildControls() {
     for (int k = 0; k < 5; ++k) {
         m_combos[k] = new QComboBox;
         reg(kCombos[k], m_combos[k]);
-        m_combos[k]->setMinimumWidth(520);
+        m_combos[k]->setMinimumWidth(480);
         m_combos[k]->setMaxVisibleItems(20);
         m_maxFields[k] = new QLineEdit;
         reg(kMaxFields[k], m_maxFields[k]);
@@ -288,14 +290,18 @@ void CDataDlg::OnInitDialog() {
     control(1169)->setEnabled(false);
 
     // 6. Columns and channel rows.
+    // The layout's widths, widened where the desktop's font would cut a date or a time.
+    const QFontMetrics metrics(m_files->font());
+    const int dateWidth = std::max(70, metrics.horizontalAdvance(QStringLiteral("00.00.0000")) + 16);
+    const int timeWidth = std::max(60, metrics.horizontalAdvance(QStringLiteral("00:00:00")) + 16);
     m_files->InsertColumn(0, t(kColName), Qt::AlignLeft, 130);
-    m_files->InsertColumn(1, t(kColDate), Qt::AlignCenter, 70);
-    m_files->InsertColumn(2, t(kColTime), Qt::AlignCenter, 70);
+    m_files->InsertColumn(1, t(kColDate), Qt::AlignCenter, dateWidth);
+    m_files->InsertColumn(2, t(kColTime), Qt::AlignCenter, std::max(70, timeWidth));
     m_history->InsertColumn(0, t(kColName), Qt::AlignLeft, 320);
     m_history->InsertColumn(1, t(kColCode), Qt::AlignCenter, 40);
-    m_history->InsertColumn(2, t(kColTime), Qt::AlignCenter, 60);
-    m_files->setMinimumWidth(130 + 70 + 70 + 24);
-    m_history->setMinimumWidth(320 + 40 + 60 + 24);
+    m_history->InsertColumn(2, t(kColTime), Qt::AlignCenter, timeWidth);
+    m_files->setMinimumWidth(130 + dateWidth + std::max(70, timeWidth) + 24);
+    m_history->setMinimumWidth(320 + 40 + timeWidth + 24);
     for (int k = 0; k < 5; ++k) {
         m_combos[k]->addItem(t(kNoQuantityText));
         for (int q = 0; q < kDayFileValueCount; ++q) {

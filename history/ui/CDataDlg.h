@@ -107,6 +107,7 @@ private:
     void afterLoad();
     int selectedRow() const;
     void updateScrollSteps();
+    void startToolHooks(); // DataDlgToolHooks.cpp
 
     DataDlgOptions m_options;
     Recorder* m_recorder = nullptr;
