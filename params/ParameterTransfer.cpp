@@ -122,7 +122,11 @@ TransferEnd WriteAllParameters(ParameterTree& tree, RegisterLink& link, const Tr
                     return TransferEnd::Stopped;
                 if (writeChangedOnly && !item.IsChanged())
                     break;
-                if (WriteRegister(link, settings, item.GetRegister(), item.registerValue()) == 0) {
+                // A value a 16-bit register cannot hold (a file may bring one) is
+                // never sent cut to its low 16 bits: it fails like a refused write.
+                const int32_t value = item.registerValue();
+                const bool fits = value >= -32768 && value <= 65535;
+                if (fits && WriteRegister(link, settings, item.GetRegister(), value) == 0) {
                     item.SetChanged(false, true);
                     break;
                 }

@@ -195,7 +195,18 @@ TEST(TransferWrite, RefusedValueAsksAndKeepsTheMarkOnContinue)
     EXPECT_EQ(goOn.prompt.shown()[0].text,
               QString::fromUtf8("Błąd zapisu parametru 'adres:151'\r\n\"[151] tnt : Prąd znamionowy PP [A]\""));
 
+    // A value no 16-bit register holds is not sent cut short: it fails like a refusal.
+    tree.findItem(151)->setRegisterValue(70000 + 100);
+    link.clear();
+    RecordingObserver wide({PromptContinue});
+    EXPECT_EQ(WriteAllParameters(tree, link, fixedSettings(1), true, wide), TransferEnd::Completed);
+    EXPECT_EQ(link.callsOf(151), 0);
+    EXPECT_EQ(wide.prompt.shown().size(), 1);
+    EXPECT_EQ(relay.sim->registerValue(151), 100);
+    EXPECT_TRUE(tree.findItem(151)->IsChanged());
+
     // Cancel puts the bar back to 0 and stops before the next item.
+    tree.findItem(151)->setRegisterValue(900);
     tree.findItem(152)->setRegisterValue(40);
     tree.findItem(152)->SetChanged(true, false);
     link.clear();
