@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
+#include <QApplication>
 
 #include "BrowserTexts.h"
 #include "CDataDlg.h"
@@ -204,6 +206,52 @@ TEST_F(DataDlgTest, ShowingChannelsAndMovingTheCursorOnlyCompose) {
     EXPECT_LT(chart.view().span(), 86400);
     EXPECT_GT(chart.gridDraws(), grids);
     EXPECT_GT(chart.lineBuilds(), lines);
+}
+
+// Sends a wheel turn at `at` over the chart.
+void turnWheel(QWidget* w, QPoint at, int delta, Qt::KeyboardModifiers keys) {
+    QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton, keys,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(DataDlgTest, RectangleZoomWheelPanAndCtrlWheelZoom) {
+    auto d = dialog();
+    d->show();
+    CGraphMix& chart = d->chart();
+    const ChartGeometry& g = chart.view().geometry();
+    chart.SetMouseMode(MouseModeRectangle);
+    // Drag from column 10 to column 20 (four hours of the whole day).
+    const int x1 = g.plotLeft + 10 * g.columnWidth, x2 = g.plotLeft + 20 * g.columnWidth;
+    QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, QPoint(x1, 50));
+    QMouseEvent move(QEvent::MouseMove, QPointF(x1 + 1, 60), QPointF(chart.mapToGlobal(QPoint(x1 + 1, 60))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &move);
+    QMouseEvent move2(QEvent::MouseMove, QPointF(x2, 200), QPointF(chart.mapToGlobal(QPoint(x2, 200))),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &move2);
+    EXPECT_EQ(chart.zoomRectangle(), QRect(QPoint(x1 + 1, 60), QPoint(x2, 200)));
+    const QImage withRectangle = chart.composed();
+    int edge = 0; // the rectangle's dotted left edge
+    for (int y = 61; y < 200; ++y) edge += withRectangle.pixel(x1 + 1, y) == qRgb(0, 0, 0);
+    EXPECT_GT(edge, 30);
+    QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, QPoint(x2, 200));
+    EXPECT_TRUE(chart.zoomRectangle().isEmpty());
+    EXPECT_NEAR(chart.view().ViewStart(), 4 * 3600, 1440 / g.columnWidth + 1);
+    EXPECT_NEAR(chart.view().ViewEnd(), 8 * 3600, 1440 / g.columnWidth + 1);
+
+    const double start = chart.view().ViewStart(), span = chart.view().span();
+    turnWheel(&chart, QPoint(300, 100), -120, Qt::NoModifier); // down: later
+    EXPECT_DOUBLE_EQ(chart.view().ViewStart(), start + chart.view().SecondsPerColumn());
+    turnWheel(&chart, QPoint(300, 100), 120, Qt::NoModifier);  // up: back
+    EXPECT_DOUBLE_EQ(chart.view().ViewStart(), start);
+    turnWheel(&chart, QPoint(300, 100), 120, Qt::ControlModifier);
+    EXPECT_NEAR(chart.view().span(), span / 1.3, 1e-6);
+    turnWheel(&chart, QPoint(300, 100), 120, Qt::ShiftModifier); // other keys: nothing
+    EXPECT_NEAR(chart.view().span(), span / 1.3, 1e-6);
+    // The right button zooms out again.
+    QTest::mouseClick(&chart, Qt::RightButton, Qt::NoModifier, QPoint(300, 100));
+    EXPECT_NEAR(chart.view().span(), span, 1.0);
 }
 
 TEST_F(DataDlgTest, CloseHidesAndExportTellsOfALaterVersion) {

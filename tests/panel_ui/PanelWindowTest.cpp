@@ -3,6 +3,10 @@
 // simulated relay over TCP loopback.
 #include "CCPL_RELVO7Dlg.h"
 #include "CDataDlg.h"
+#include "DayFileFormat.h"
+#include "relvo7link.h"
+#include <QFileInfo>
+#include <cstdio>
 
 #include "app/ui/CAboutDlg.h"
 #include "settings/ui/CSettingsDlg.h"
@@ -281,6 +285,54 @@ TEST_F(PanelWindow, DatabaseButtonShowsTheDatabaseDialogAfterItsPassword) {
     w.dataDlg()->close();
     EXPECT_FALSE(w.dataDlg()->isVisible());
     EXPECT_TRUE(w.requestClose());
+}
+
+TEST_F(PanelWindow, DatabaseListsTodaysRecordingAndEarlierDaysWhileRecordingFromTheRelay) {
+    sim::SimOptions simOptions;
+    simOptions.commissioned = true; // motor running at its rated current
+    sim::RelaySimulator relay(simOptions);
+    const int port = relay.startTcp();
+    ASSERT_GT(port, 0);
+    useSimulator(port, true);
+    options.withRecorder = true;
+    // An earlier day, finished long ago.
+    const std::string earlier = (DatabaseFolderPath() + QStringLiteral("/01022025.db")).toStdString();
+    {
+        const HeaderBytes h = encodeHeader(dll_nVerDll, {1, 2, 2025});
+        std::FILE* f = std::fopen(earlier.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(h.data(), 1, h.size(), f);
+        std::fclose(f);
+    }
+    CCPL_RELVO7Dlg w(options);
+    w.show();
+    ASSERT_EQ(PanelConnected.load(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return RecordingThreadRunning.load() == 1; }, 10000));
+    qobject_cast<QPushButton*>(w.control(1117))->click();
+    history::ui::CDataDlg* d = w.dataDlg();
+    ASSERT_TRUE(d->isVisible());
+    ASSERT_TRUE(d->control(1138)->isEnabled());
+    qobject_cast<QAbstractButton*>(d->control(1138))->click(); // Record
+    EXPECT_FALSE(d->control(1138)->isEnabled());
+    EXPECT_TRUE(d->control(1002)->isEnabled());
+    // Two samples a second apart, then the list shows the recording on top.
+    const QString temp = DatabaseFolderPath() + QStringLiteral("/~$V.db");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(temp).size() >= 48 + 2 * 208; }, 10000));
+    d->RefreshList();
+    ASSERT_GE(d->list().rows().size(), 2u);
+    EXPECT_TRUE(d->list().rows().front().recording);
+    EXPECT_EQ(d->list().rows().back().fileName, "01022025.db"); // the oldest last
+    d->OpenRow(0);
+    ASSERT_GE(d->loaded().samples().size(), 2u);
+    EXPECT_EQ(d->loaded().samples().back().connected, 1);
+    EXPECT_GT(d->loaded().samples().back().values[0], 0); // the running motor's current
+
+    qobject_cast<QAbstractButton*>(d->control(1002))->click(); // Stop: the day file is finished
+    EXPECT_EQ(w.recorder()->TempFileOpen.load(), 0);
+    EXPECT_FALSE(d->list().rows().front().recording);
+    std::remove(earlier.c_str());
+    prompt.addAnswer(PromptYes); // drop the live connection
+    EXPECT_TRUE(w.close());
 }
 
 TEST_F(PanelWindow, SmallWindowScrollsByATenthOfTheHiddenPart) {
