@@ -106,10 +106,13 @@ TEST_F(JournalButtonTest, ClosingThePanelStopsARunningDownload) {
         w.show();
         pressHandler(w);
         ASSERT_EQ(JournalRunning.load(), 1);
+        // The file is chosen; the download now waits for the silent relay.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.shown().size() == 1; }, 5000));
         EXPECT_TRUE(w.requestClose());
     }
     EXPECT_EQ(JournalRunning.load(), 0);
     EXPECT_TRUE(report().isEmpty());
+    EXPECT_TRUE(prompt.shown().isEmpty()); // no failure message from a closing panel
 }
 
 } // namespace
