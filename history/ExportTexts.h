@@ -32,5 +32,8 @@ inline constexpr const char* kExportMenuEntry = "Prześlij dane do Excel";
 // day spans several sheets (an .xls sheet holds 65 536 rows).
 inline constexpr const char* kExportFilterCsv = "Plik CSV, tekst rozdzielany przecinkami (*.csv)";
 inline constexpr const char* kExportSheetsNote = "Dane zajmują %d %s (od Table1 do Table%d), ponieważ arkusz programu Excel 97–2003 mieści najwyżej 65 536 wierszy.";
+// The progress dialog of a long export (its button is Qt's "Anuluj").
+inline constexpr const char* kExportProgress = "Zapisywanie danych do pliku %s…";
+inline constexpr const char* kExportCancelButton = "Anuluj";
 
 } // namespace relvo7
