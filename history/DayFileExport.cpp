@@ -63,6 +63,7 @@ void ExportJob::run() {
         outcome_ = {};
         outcome_.status = ExportOutcome::Status::OutOfMemory;
     }
+    outcome_.output = outputPath_;
     finished_.store(true, std::memory_order_release);
 }
 

@@ -41,7 +41,8 @@ struct ExportOutcome {
     DayFileCheck check = DayFileCheck::CannotOpen;
     std::size_t rows = 0;
     std::size_t sheets = 0;
-    SheetError error; // for CannotCreate and CannotAddRow
+    SheetError error;   // for CannotCreate and CannotAddRow
+    std::string output; // the file chosen (empty when the save dialog was cancelled)
 };
 
 class ExportJob {

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,7 +21,9 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "AlarmHistory.h"
@@ -28,6 +33,8 @@
 #include "CIconButton.h"
 #include "CXDBListCtrl.h"
 #include "DatabaseIcons.h"
+#include "DayFileExport.h"
+#include "ExportProgressRunner.h"
 #include "FileDialogs.h"
 #include "IconResources.h"
 #include "Prompt.h"
@@ -35,6 +42,7 @@
 #include "RecorderButtons.h"
 #include "RecorderStart.h"
 #include "SharedState.h"
+#include "SpreadsheetExport.h"
 #include "relvo7link.h"
 #include "settings/PasswordGuard.h"
 #include "settings/SettingsStore.h"
@@ -359,9 +367,21 @@ CDataDlg::OpenResult CDataDlg::OpenFromPanel(Prompt& prompt) {
 }
 
 void CDataDlg::ExportDayFile(const QString& path, const QString& fileName) {
-    Q_UNUSED(path);
-    Q_UNUSED(fileName);
-    prompt().inform(t(kTitle), QStringLiteral("Ta funkcja będzie dostępna w kolejnej wersji programu."));
+    // The save dialog opens where the last export went, at first in Documents.
+    if (m_exportFolder.isEmpty()) {
+        m_exportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (m_exportFolder.isEmpty() || !QFileInfo(m_exportFolder).isDir()) m_exportFolder = QDir::homePath();
+    }
+    SpreadsheetExport::Setup setup;
+    setup.databaseFolder = QFileInfo(path).absolutePath().toStdString();
+    setup.saveFolder = m_exportFolder.toStdString();
+    setup.dataVersion = m_options.dataVersion;
+    setup.columns = measureExportColumns();
+    ExportProgressRunner runner(this);
+    setup.runner = &runner;
+    setup.openFile = [this](const std::string& p) { m_openFile(QString::fromStdString(p)); };
+    const ExportOutcome outcome = SpreadsheetExport(std::move(setup)).Export(fileName.toStdString());
+    if (!outcome.output.empty()) m_exportFolder = QFileInfo(QString::fromStdString(outcome.output)).absolutePath();
 }
 
 void CDataDlg::updateRecorderButtons() {

@@ -7,7 +7,10 @@
 // to five channels, their Max fields and colours, and lists the alarm history
 // of the opened day (1128). The decisions are in the headless history files;
 // this window shows them and forwards what the operator does.
+#include <QDesktopServices>
 #include <QDialog>
+#include <QUrl>
+#include <functional>
 #include <QHash>
 #include <array>
 
@@ -60,6 +63,9 @@ public:
     // The export of one day file ("Eksportuj do Excel" and the context menu's
     // "Prześlij dane do Excel"): the one place the spreadsheet export plugs in.
     void ExportDayFile(const QString& path, const QString& fileName);
+    // How a written workbook is opened on the operator's Yes (the desktop's
+    // handler; tests record the path instead).
+    void SetFileOpener(std::function<void(const QString&)> open) { m_openFile = std::move(open); }
 
     // Commands, as the buttons and lists call them (tests call them too).
     void RefreshList();
@@ -130,6 +136,10 @@ private:
     ChannelScales m_scales;
     RecorderSettings m_settings;
     QColor m_background, m_text;
+    QString m_exportFolder; // where the last export went
+    std::function<void(const QString&)> m_openFile = [](const QString& p) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(p));
+    };
 };
 
 } // namespace relvo7::history::ui

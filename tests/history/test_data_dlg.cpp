@@ -1,7 +1,7 @@
 // The database dialog offscreen, against day files the real recorder wrote:
 // the list with today's recording, opening a day into the chart and the
 // history, following the recording, deleting the shown file, the interval
-// rule, channel show/hide without redrawing, hiding on close, the export stand-in.
+// rule, channel show/hide without redrawing, hiding on close (the export: test_data_dlg_export).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -254,14 +254,11 @@ TEST_F(DataDlgTest, RectangleZoomWheelPanAndCtrlWheelZoom) {
     EXPECT_NEAR(chart.view().span(), span, 1.0);
 }
 
-TEST_F(DataDlgTest, CloseHidesAndExportTellsOfALaterVersion) {
+TEST_F(DataDlgTest, CloseHides) {
     auto d = dialog();
     d->show();
     d->close();
     EXPECT_FALSE(d->isVisible());
-    d->ExportDayFile(QStringLiteral("/x/10122026.db"), QStringLiteral("10122026.db"));
-    ASSERT_EQ(prompt.shown().size(), 1);
-    EXPECT_EQ(prompt.shown()[0].caption, QString::fromUtf8(kTitle));
     EXPECT_EQ(d->control<QComboBox>(1130)->count(), 50);
     EXPECT_EQ(d->control<QComboBox>(1130)->itemText(1),
               QString::fromUtf8("Wartość skuteczna prądu fazowego F1, iF1, A"));
