@@ -116,26 +116,46 @@ long ProfileText::findKey(long header, std::string_view key) const
     return -1;
 }
 
+void ProfileText::buildIndex() const
+{
+    m_sectionIndex.clear();
+    m_keyIndex.clear();
+    std::string section;
+    bool firstOfItsName = false;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind == LineKind::Section) {
+            section = line.name;
+            firstOfItsName = m_sectionIndex.emplace(section, static_cast<long>(i)).second;
+        } else if (line.kind == LineKind::Key && firstOfItsName) {
+            m_keyIndex.emplace(section + '\n' + line.name, static_cast<long>(i));
+        }
+    }
+    m_indexed = true;
+}
+
 bool ProfileText::hasSection(std::string_view section) const
 {
-    return findSection(section) >= 0;
+    if (!m_indexed)
+        buildIndex();
+    return m_sectionIndex.count(lowered(section)) != 0;
 }
 
 std::optional<std::string> ProfileText::read(std::string_view section, std::string_view key) const
 {
-    const long header = findSection(section);
-    if (header < 0)
+    if (!m_indexed)
+        buildIndex();
+    const auto found = m_keyIndex.find(lowered(section) + '\n' + lowered(key));
+    if (found == m_keyIndex.end())
         return std::nullopt;
-    const long line = findKey(header, key);
-    if (line < 0)
-        return std::nullopt;
-    const std::string_view text = m_lines[static_cast<size_t>(line)].text;
+    const std::string_view text = m_lines[static_cast<size_t>(found->second)].text;
     const std::string_view value = trim(text.substr(text.find('=') + 1));
     return std::string(value.substr(0, kValueChars));
 }
 
 void ProfileText::write(std::string_view section, std::string_view key, std::string_view value)
 {
+    m_indexed = false;
     std::string entry;
     entry.append(key).append("=").append(value);
     const long header = findSection(section);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace relvo7::params {
@@ -48,7 +49,14 @@ private:
     // Index of the key's line within the section that starts at header, or -1.
     long findKey(long header, std::string_view key) const;
 
+    // Reads look keys up in an index of the first section of each name and
+    // the first key of each name in it, built on the first read after a write.
+    void buildIndex() const;
+
     std::vector<Line> m_lines;
+    mutable bool m_indexed = false;
+    mutable std::unordered_map<std::string, long> m_sectionIndex; // lowered section -> header line
+    mutable std::unordered_map<std::string, long> m_keyIndex;     // lowered "section\nkey" -> line
 };
 
 } // namespace relvo7::params
