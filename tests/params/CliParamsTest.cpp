@@ -156,13 +156,24 @@ TEST(CliParamsRtu, ReadsOverASerialLine)
     options.version = 12;
     sim::RelaySimulator sim(options);
     sim.freeze(true);
+    sim.setRegister(151, 900); // outside 20..800, as a relay set by other means may hold
     const std::string pty = sim.startRtuPty();
     ASSERT_FALSE(pty.empty());
+    CtlRun text = relvo7ctl("params read --serial " + pty);
+    EXPECT_EQ(text.status, 0) << text.out;
+    EXPECT_NE(text.out.find("151  tnt : Prąd znamionowy PP = 900 A  [20 .. 800]  ** OUT OF RANGE **\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("\n1 value(s) outside their range\n"), std::string::npos);
     CtlRun read = relvo7ctl("params read --json --serial " + pty);
     EXPECT_EQ(read.status, 0) << read.out;
     EXPECT_EQ(read.out.rfind("{\"version\":12,\"parameters\":[{\"register\":150,", 0), 0u) << read.out;
     EXPECT_NE(read.out.find("{\"register\":218,"), std::string::npos);
     EXPECT_EQ(read.out.find("{\"register\":219,"), std::string::npos);
+    EXPECT_NE(read.out.find("{\"register\":151,\"name\":\"tnt : Prąd znamionowy PP\",\"unit\":\"A\",\"value\":900,"
+                            "\"raw\":900,\"min\":20,\"max\":800,\"inRange\":false,\"writable\":true}"),
+              std::string::npos);
+    EXPECT_TRUE(read.out.ends_with("],\"outOfRange\":1}\n"));
 }
 
 TEST(CliParamsOffline, FactoryAndShow)
