@@ -36,6 +36,7 @@
 #include "JournalButton.h"
 #include "LaterVersion.h"
 #include "LinkStatisticsText.h"
+#include "ParametersLauncher.h"
 #include "PanelIds.h"
 #include "PanelReset.h"
 #include "PanelScroll.h"
@@ -101,8 +102,8 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
     clicked(id::Stop, [this] { m_engine->stopMotor(); pumpNow(); });
     clicked(id::Reset, [this] { m_engine->resetFault(); pumpNow(); });
     clicked(id::Settings, &CCPL_RELVO7Dlg::onSettings);
-    clicked(1001, [] {
-        if (PasswordGuard(PasswordScopeParameters)) showLaterVersionNotice(prompt(), LaterFeature::Parameters);
+    clicked(1001, [parameters = new params::ui::ParametersLauncher(this)] {
+        if (PasswordGuard(PasswordScopeParameters)) parameters->press();
     });
     m_dataDlg = new history::ui::CDataDlg({DatabaseFolderPath().toStdString(), dll_nVerDll, !options.demo}, this);
     clicked(1117, [this] {

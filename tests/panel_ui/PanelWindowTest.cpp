@@ -257,17 +257,6 @@ TEST_F(PanelWindow, SettingsButtonAsksThePasswordWhenProtectedAndRefreshesAfterT
     EXPECT_TRUE(w.requestClose());
 }
 
-TEST_F(PanelWindow, ButtonsOfLaterWindowsSayTheyComeLater) {
-    CCPL_RELVO7Dlg w(options);
-    for (int id : {1001}) {
-        prompt.clear();
-        qobject_cast<QPushButton*>(w.control(id))->click();
-        ASSERT_EQ(prompt.shown().size(), 1) << id;
-        EXPECT_EQ(prompt.shown().front().caption, text(w, id));
-    }
-    EXPECT_TRUE(w.requestClose());
-}
-
 TEST_F(PanelWindow, DatabaseButtonShowsTheDatabaseDialogAfterItsPassword) {
     CCPL_RELVO7Dlg w(options);
     ASSERT_NE(w.dataDlg(), nullptr);
