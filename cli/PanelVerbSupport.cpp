@@ -1,9 +1,11 @@
 #include "PanelVerbSupport.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "LinkOptions.h"
 #include "PanelSettings.h"
+#include "SharedState.h"
 #ifdef RELVO7_PANEL_WITH_SETTINGS
 #include "ConnectionSettingsFromRecord.h"
 #include "SettingsStore.h"
@@ -12,10 +14,37 @@
 namespace relvo7::cli {
 
 PromptButton TerminalPrompt::ask(const PromptRequest& r) {
+    if (quiet_) return r.defaultButton;
     std::string text = r.text.toStdString();
     std::erase(text, '\r');
     std::cerr << "relvo7ctl " << verb_ << ": " << text << "\n";
     return r.defaultButton;
+}
+
+void reportLinkEvent(const std::string& verb, panel::LinkKeeper::Event event, const panel::LinkKeeper& keeper,
+                     const std::string& whileDown) {
+    using Event = panel::LinkKeeper::Event;
+    const auto waitSeconds = [&] {
+        const auto left = keeper.nextAttempt() - panel::LinkKeeper::Clock::now();
+        return std::max<long long>(0, std::chrono::ceil<std::chrono::seconds>(left).count());
+    };
+    switch (event) {
+    case Event::None:
+        return;
+    case Event::Lost:
+        std::cerr << "relvo7ctl " << verb << ": the link to the relay is lost" << whileDown
+                  << "; reconnecting in " << waitSeconds() << " s\n";
+        return;
+    case Event::AttemptFailed:
+        if (keeper.attempts() <= 5 || keeper.attempts() % 10 == 0)
+            std::cerr << "relvo7ctl " << verb << ": reconnection attempt " << keeper.attempts()
+                      << " failed; next in " << waitSeconds() << " s\n";
+        return;
+    case Event::Back:
+        std::cerr << "relvo7ctl " << verb << ": the link to the relay is back (software version "
+                  << DeviceVersion.load() << ", attempt " << keeper.attempts() << ")\n";
+        return;
+    }
 }
 
 panel::ConnectionSettings settingsFor(const Args& args) {

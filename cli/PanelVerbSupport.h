@@ -6,20 +6,29 @@
 
 #include "Args.h"
 #include "ConnectionSettings.h"
+#include "LinkKeeper.h"
 #include "PanelView.h"
 #include "Prompt.h"
 
 namespace relvo7::cli {
 
 // Messages of the engine go to standard error; questions take their default.
+// Quiet, it answers without printing (reconnection attempts that may fail).
 class TerminalPrompt : public Prompt {
 public:
     explicit TerminalPrompt(std::string verb) : verb_(std::move(verb)) {}
     PromptButton ask(const PromptRequest& r) override;
+    void setQuiet(bool quiet) { quiet_ = quiet; }
 
 private:
     std::string verb_;
+    bool quiet_ = false;
 };
+
+// Says on standard error what a LinkKeeper reports: the link lost, attempts
+// that failed (the first five, then every tenth), the link back.
+void reportLinkEvent(const std::string& verb, panel::LinkKeeper::Event event, const panel::LinkKeeper& keeper,
+                     const std::string& whileDown);
 
 // relvo7ctl has no window: the display changes are taken and dropped, so the
 // model's queue of alarm-row operations does not grow while monitoring.

@@ -12,6 +12,7 @@
 #include "Connection.h"
 #include "Decoding.h"
 #include "Json.h"
+#include "LinkKeeper.h"
 #include "LinkOptions.h"
 #include "MotorCommands.h"
 #include "PanelEngine.h"
@@ -141,15 +142,21 @@ int runMonitor(const Args& args) {
     // second, so 12 reply time-outs of slack is generous and still bounded.
     const auto onceDeadline = start + std::chrono::milliseconds(10000 + 12 * settings.nTimeout);
     const uint32_t allBlocks = allPollBlocks(static_cast<uint32_t>(DeviceVersion.load()));
+    // Without --once the monitor rides out a lost link and says so on standard error.
+    LinkKeeper keeper(engine, [&](bool quiet) { prompt.setQuiet(quiet); });
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
         engine.pump(view);
-        if (!engine.connected()) return ExitFailure; // link lost; the message was printed
+        if (once && !engine.connected()) return ExitFailure; // link lost; the message was printed
+        if (!once) reportLinkEvent("monitor", keeper.tick(Clock::now()), keeper, "");
         const auto now = Clock::now();
         if (now >= nextRound) {
             engine.timerTick(std::time(nullptr));
             nextRound += std::chrono::seconds(1);
-            if (!once) json ? printJson(model, engine.linkStatistics().snapshot()) : printText(model, engine.linkStatistics().snapshot());
+            if (nextRound < now) nextRound = now + std::chrono::seconds(1); // no burst after a long attempt
+            if (!once && !keeper.down())
+                json ? printJson(model, engine.linkStatistics().snapshot())
+                     : printText(model, engine.linkStatistics().snapshot());
         }
         if (once) {
             if ((engine.polling().blocksRead.load() & allBlocks) == allBlocks) {

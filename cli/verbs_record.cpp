@@ -10,11 +10,13 @@
 #include <iostream>
 #include <thread>
 
+#include "LinkKeeper.h"
 #include "LinkOptions.h"
 #include "PanelEngine.h"
 #include "Recorder.h"
 #include "SharedState.h"
 #include "PanelSettings.h"
+#include "PanelVerbSupport.h"
 #include "TextCodec.h"
 #include "Verb.h"
 #include "relvo7link.h"
@@ -26,17 +28,6 @@ using namespace relvo7::panel;
 
 std::atomic<int> interrupted{0};
 extern "C" void onInterrupt(int) { interrupted.store(1); }
-
-// Messages of the engine go to standard error; questions take their default.
-class TerminalPrompt : public Prompt {
-public:
-    PromptButton ask(const PromptRequest& r) override {
-        std::string text = r.text.toStdString();
-        std::erase(text, '\r');
-        std::cerr << "relvo7ctl record: " << text << "\n";
-        return r.defaultButton;
-    }
-};
 
 ConnectionSettings connectionFrom(const Args& args) {
     if (!args.value("--tcp") && !args.value("--serial"))
@@ -59,7 +50,7 @@ int runRecord(const Args& args) {
 
     RealLink link;
     PanelModel model;
-    TerminalPrompt prompt;
+    TerminalPrompt prompt("record");
     EngineTimings timings;
     timings.disconnectWait = std::chrono::milliseconds(0);
     PanelEngine engine(link, model, prompt, [&] { return settings; }, timings);
@@ -94,21 +85,23 @@ int runRecord(const Args& args) {
 
     const auto start = Clock::now();
     auto nextTick = start + std::chrono::seconds(1);
-    bool lostReported = false;
+    // The recorder goes on through a lost link, as in the panel (samples carry
+    // link flag 0); the keeper brings the link back.
+    LinkKeeper keeper(engine, [&](bool quiet) { prompt.setQuiet(quiet); });
+    DiscardView view;
     while (!interrupted.load() && !fatal.load()) {
         const auto now = Clock::now();
         if (duration > 0 && now - start >= std::chrono::seconds(duration)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        engine.processRequests();
+        engine.pump(view); // drained, so the display queue does not grow all night
         if (now >= nextTick) {
             engine.timerTick(std::time(nullptr));
             nextTick += std::chrono::seconds(1);
+            // After a long reconnection attempt: one tick, not a burst that
+            // would run the link supervision's grace down at once.
+            if (nextTick < now) nextTick = now + std::chrono::seconds(1);
         }
-        if (!engine.connected() && !lostReported) {
-            // The recorder goes on, as in the panel: samples carry link flag 0.
-            std::cerr << "relvo7ctl record: the link to the relay is lost; recording goes on\n";
-            lostReported = true;
-        }
+        reportLinkEvent("record", keeper.tick(Clock::now()), keeper, ", recording goes on with link flag 0");
     }
     recorder.shutdown(); // the last file is finished (its name is printed)
     if (engine.connected()) engine.ToggleConnection();

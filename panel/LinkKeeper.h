@@ -1,0 +1,50 @@
+#pragma once
+// Keeps the panel engine connected through an unattended run (relvo7ctl
+// record overnight beside the motor, relvo7ctl monitor): when the link is lost
+// (the relay restarted, the network dropped) it connects again by itself,
+// identification included, waiting 1 s, 2 s, 4 s ... and at most 30 s between
+// attempts. A connection whose relay has stayed silent until the panel's link
+// supervision gave up (the lost-link alarm) is dropped and made again as
+// well: a TCP connection whose peer vanished without a word never recovers.
+//
+// While the link is down the engine is disconnected, so the recorder writes
+// samples with the link flag 0 and zero values, as the day-file format says.
+//
+// The caller's loop calls tick() after the engine's processRequests/pump and
+// timerTick, on the thread that owns the engine. Headless.
+#include <chrono>
+#include <functional>
+
+#include "PanelEngine.h"
+
+namespace relvo7::panel {
+
+// Seconds to wait before reconnection attempt `attempt` (1, 2, ...): 1, 2, 4,
+// 8, 16, then 30 for every later one.
+std::chrono::seconds reconnectDelay(int attempt);
+
+class LinkKeeper {
+public:
+    using Clock = std::chrono::steady_clock;
+    enum class Event { None, Lost, Back, AttemptFailed };
+
+    // `quiet` is told to hold the engine's messages while an attempt runs
+    // (a failed attempt is expected, its message would repeat all night).
+    LinkKeeper(PanelEngine& engine, std::function<void(bool)> quiet = {});
+
+    // What happened in this tick; at most one event.
+    Event tick(Clock::time_point now);
+
+    bool down() const { return down_; }
+    int attempts() const { return attempt_; }              // attempts since the link was lost
+    Clock::time_point nextAttempt() const { return next_; } // when down
+
+private:
+    PanelEngine& engine_;
+    std::function<void(bool)> quiet_;
+    bool down_ = false;
+    int attempt_ = 0;
+    Clock::time_point next_{};
+};
+
+} // namespace relvo7::panel
