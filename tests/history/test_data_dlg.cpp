@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 
 #include "BrowserTexts.h"
@@ -252,6 +254,20 @@ TEST_F(DataDlgTest, RectangleZoomWheelPanAndCtrlWheelZoom) {
     // The right button zooms out again.
     QTest::mouseClick(&chart, Qt::RightButton, Qt::NoModifier, QPoint(300, 100));
     EXPECT_NEAR(chart.view().span(), span, 1.0);
+}
+
+TEST_F(DataDlgTest, SmallWindowScrollsByATenthOfTheHiddenPart) {
+    auto d = dialog();
+    d->show();
+    d->resize(600, 400);
+    auto* area = d->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->verticalScrollBar()->maximum() > 0; }, 5000));
+    QApplication::processEvents();
+    const int hidden = area->verticalScrollBar()->maximum();
+    EXPECT_EQ(hidden, d->designSize().height() - area->viewport()->height());
+    EXPECT_EQ(area->verticalScrollBar()->singleStep(), hidden / 10);
+    EXPECT_EQ(area->horizontalScrollBar()->pageStep(), area->horizontalScrollBar()->maximum() / 10);
 }
 
 TEST_F(DataDlgTest, CloseHides) {
