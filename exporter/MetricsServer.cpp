@@ -9,6 +9,12 @@ namespace relvo7::exporter {
 
 MetricsServer::MetricsServer(std::function<std::string()> metrics, std::function<std::string()> status)
     : server_(std::make_unique<httplib::Server>()) {
+    // SO_REUSEADDR only: httplib's default adds SO_REUSEPORT, which would let a
+    // second exporter bind the same port and take half the scrapes unnoticed.
+    server_->set_socket_options([](int sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server_->Get("/metrics", [metrics](const httplib::Request&, httplib::Response& res) {
         res.set_content(metrics(), "text/plain; version=0.0.4; charset=utf-8");
     });

@@ -19,8 +19,10 @@ constexpr uint32_t kOverloadWaitLimit = 900;
 } // namespace
 
 uint32_t allPollBlocks(uint32_t deviceVersion) {
-    uint32_t all = Block100 | Block110 | Block120 | Block130 | Block240 | Block150 | Block177 | Block187 | Block221;
-    if (deviceVersion >= 13) all |= Block141;
+    uint32_t all = Block100 | Block110 | Block120 | Block130 | Block240 | Block150 | Block177 | Block187;
+    // Power factors and the remote-control setting (221) exist from version 13;
+    // an older relay refuses 221, which the cycle reads all the same.
+    if (deviceVersion >= 13) all |= Block141 | Block221;
     return all;
 }
 

@@ -21,7 +21,7 @@ enum PollBlock : uint32_t {
     Block130 = 1u << 4, Block240 = 1u << 5, Block150 = 1u << 6, Block177 = 1u << 7,
     Block187 = 1u << 8, Block221 = 1u << 9,
 };
-// Every block the cycle reads for a relay of this version.
+// Every block a relay of this version answers in the cycle.
 uint32_t allPollBlocks(uint32_t deviceVersion);
 
 // Values the window thread changes while the thread runs, and what the thread

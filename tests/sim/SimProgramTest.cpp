@@ -140,11 +140,45 @@ TEST(SimProgram, PtyPathIsTheFirstLine)
     EXPECT_EQ(sim.waitFor(std::chrono::milliseconds(5000)), 0);
 }
 
+// An RS-485 bus: each address its own relay; an address nobody has leaves
+// the next request to a real one unharmed.
+TEST(SimProgram, AddressesShareOneRtuLine)
+{
+    Program sim({"--rtu-pty", "--addresses", "2,5", "--version", "30"});
+    const std::string path = sim.line();
+    ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
+    EXPECT_EQ(sim.line(), "Modbus RTU on the pseudo-terminal above, addresses 2,5, version 30");
+    sim.send("@5 set 100 777\n");
+    EXPECT_EQ(sim.line(), "ok");
+    modbus_t* ctx = modbus_new_rtu(path.c_str(), 9600, 'N', 8, 2);
+    ASSERT_EQ(modbus_connect(ctx), 0);
+    modbus_set_response_timeout(ctx, 0, 300000);
+    uint16_t v = 0;
+    for (int address : {2, 5}) {
+        modbus_set_slave(ctx, address);
+        EXPECT_EQ(readVersion(ctx), 30) << address;
+        ASSERT_EQ(modbus_read_registers(ctx, 100, 1, &v), 1);
+        EXPECT_EQ(v == 777, address == 5) << address;
+        modbus_set_slave(ctx, 3);
+        EXPECT_EQ(readVersion(ctx), -1); // nobody at 3
+    }
+    modbus_set_slave(ctx, 2);
+    EXPECT_EQ(readVersion(ctx), 30);
+    modbus_close(ctx);
+    modbus_free(ctx);
+    sim.send("@3 status\n");
+    EXPECT_EQ(sim.line(), "no relay at that address on this line");
+    sim.send("quit\n");
+    EXPECT_EQ(sim.waitFor(std::chrono::milliseconds(5000)), 0);
+}
+
 TEST(SimProgram, BadOptionsAreRefused)
 {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--version", "0"},
                                                  {"--version", "100"}, {"--address", "x"}, {"--tcp", "1:99999"},
-                                                 {"--frobnicate"}, {"--rtu"}}) {
+                                                 {"--frobnicate"}, {"--rtu"}, {"--addresses", "1,1"},
+                                                 {"--rtu-pty", "--addresses", "0,1"}, {"--addresses", "1,,2"},
+                                                 {"--tcp", "127.0.0.1:0", "--addresses", "1,2"}}) {
         Program sim(args);
         EXPECT_EQ(sim.waitFor(std::chrono::milliseconds(5000)), 2) << args[0];
     }
