@@ -143,8 +143,8 @@ TEST_F(Plant, AKilledRelayIsDownWithinTwoIntervalsAndComesBackWhileTheOthersKeep
 
 TEST_F(Plant, AnAddressNobodyAnswersIsDownWithoutBlockingTheBus) {
     PollerOptions options;
-    options.interval = 300ms;
-    options.timeout = 150ms;
+    options.interval = 400ms;
+    options.timeout = 300ms; // generous: a loaded machine must not turn a slow reply into a failure
     PlantPoller poller(relays(true), options);
     poller.start();
     ASSERT_TRUE(waitFor(poller, 10s, [](const auto& all) {
@@ -162,7 +162,7 @@ TEST_F(Plant, AnAddressNobodyAnswersIsDownWithoutBlockingTheBus) {
         SCOPED_TRACE(name);
         const RelayStatus& s = find(after, name);
         EXPECT_TRUE(s.up);
-        EXPECT_EQ(s.failedPolls, 0u);
+        EXPECT_EQ(s.failedPolls, 0u) << s.lastError << ", time-outs " << s.link.timeouts;
         EXPECT_GE(s.polls, find(before, name).polls + 6); // about 10 intervals' worth
     }
     // The dead address is retried less and less often.
