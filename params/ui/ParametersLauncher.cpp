@@ -5,17 +5,28 @@
 #include "ParametersOpening.h"
 #include "SharedState.h"
 
+#include <QWidget>
+
 namespace relvo7::params::ui {
 
 ParametersLauncher::ParametersLauncher(QObject* owner) : QObject(owner)
 {
+    // The panel closing closes the dialog with it (a transfer is stopped first).
+    if (auto* panel = qobject_cast<QDialog*>(owner))
+        connect(panel, &QDialog::finished, this, &ParametersLauncher::closeDialog);
     startToolHooks();
 }
 
 ParametersLauncher::~ParametersLauncher()
 {
+    closeDialog();
+}
+
+void ParametersLauncher::closeDialog()
+{
     if (CSettDevDlg* dlg = m_dialog.data()) {
         disconnect(dlg, nullptr, this, nullptr);
+        m_dialog = nullptr;
         dlg->shutdown();
         delete dlg;
     }
@@ -44,7 +55,9 @@ void ParametersLauncher::press()
         }
         opening = ParametersOpening{static_cast<unsigned>(choice.m_nVersion), false};
     }
-    m_dialog = new CSettDevDlg(opening->version, opening->online);
+    // A window of its own, but owned by the panel: the panel runs modally, and
+    // only its own windows take input beside it.
+    m_dialog = new CSettDevDlg(opening->version, opening->online, nullptr, qobject_cast<QWidget*>(parent()));
     m_dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(m_dialog, &QDialog::finished, this, &ParametersLauncher::onClosed);
     m_dialog->show();

@@ -21,6 +21,8 @@ public:
     ~ParametersLauncher() override;
 
     void press();
+    // Closes an open dialog without its question (the program is closing).
+    void closeDialog();
     CSettDevDlg* dialog() const { return m_dialog; }
 
 signals:

@@ -3,6 +3,8 @@
 // polling, no second dialog, and the dialog going with the panel.
 #include "CCPL_RELVO7Dlg.h"
 #include "CSettDevDlg.h"
+#include "ParameterGrid.h"
+#include "ParameterGridModel.h"
 #include "CFirmwareDlg.h"
 #include "DataFolders.h"
 #include "ParameterTexts.h"
@@ -15,6 +17,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -123,9 +128,32 @@ TEST_F(ParamsPanelButtonTest, ConnectedPanelKeepsPollingWhileTheDialogReads)
     QPointer<CSettDevDlg> alive(dlg);
     prompt.addAnswer(PromptYes); // closing while connected
     EXPECT_TRUE(w->requestClose());
-    w.reset();
     EXPECT_TRUE(alive.isNull());
+    w.reset();
     EXPECT_EQ(ParametersThreadRunning.load(), 0);
+}
+
+
+TEST_F(ParamsPanelButtonTest, TheDialogTakesInputBesideTheModalPanel)
+{
+    panel::ui::CCPL_RELVO7Dlg w(options);
+    bool clicked = false;
+    QTimer::singleShot(0, &w, [&] {
+        test::WhenModal<CFirmwareDlg>([](CFirmwareDlg* d) { d->confirmButton()->click(); });
+        press(w);
+        ASSERT_EQ(openDialogs().size(), 1);
+        CSettDevDlg* dlg = openDialogs().front();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        // A click as the window system delivers it (the panel's modality applies).
+        QWidget* expand = dlg->control(1178);
+        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, expand->mapTo(dlg, expand->rect().center()));
+        QTreeView* view = dlg->grid()->view();
+        clicked = view->isExpanded(dlg->grid()->model()->groupIndex(5));
+        w.requestClose();
+    });
+    w.exec();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(openDialogs().isEmpty());
 }
 
 } // namespace
