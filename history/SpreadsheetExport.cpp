@@ -62,7 +62,15 @@ SpreadsheetExport::SpreadsheetExport(Setup setup) : setup_(std::move(setup)) {}
 
 ExportOutcome SpreadsheetExport::Export(const std::string& name) {
     const std::string dayPath = setup_.databaseFolder + "/" + name;
-    const QString proposed = u8(setup_.saveFolder + "/" + defaultExportName(name) + ".xls");
+    // The running recording's temporary file is proposed under the name its
+    // day file will have.
+    std::string proposedName = defaultExportName(name);
+    if (name == kTempDayFileName) {
+        const DayFileSummary s = summarizeDayFile(dayPath, setup_.dataVersion);
+        if (s.layout.check == DayFileCheck::Ok)
+            proposedName = defaultExportName(dayFileName(s.layout.header.date, 0));
+    }
+    const QString proposed = u8(setup_.saveFolder + "/" + proposedName + ".xls");
     const QString chosen =
         fileDialogs().saveFileName({QStringLiteral("Zapisz jako"), proposed, exportFileFilter()});
     if (chosen.isEmpty()) {

@@ -123,6 +123,13 @@ TEST_F(ExportFlow, ProposesTheDefaultNameWritesAndOpensOnYes) {
     EXPECT_TRUE(std::is_sorted(runner.seen.begin(), runner.seen.end()));
 }
 
+TEST_F(ExportFlow, TheRunningRecordingIsProposedUnderItsDayFileName) {
+    test::writeDayFile(dbFolder + "/" + kTempDayFileName, kDay, {test::sampleAt(1)});
+    make().Export(kTempDayFileName); // the dialog is cancelled
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().first().file.directory.toStdString(), saveFolder + "/Table_10122026.xls");
+}
+
 TEST_F(ExportFlow, NoLeavesTheFileClosedCancelWritesNothing) {
     test::writeDayFile(dbFolder + "/10122026.db", kDay, {test::sampleAt(1)});
     dialogs.addFileAnswer(QString::fromStdString(saveFolder + "/a.xlsx"));
