@@ -9,11 +9,13 @@
 #include "ParamsUiTexts.h"
 #include "SharedState.h"
 #include "ValueDelegate.h"
+#include "app/ui/MessageBoxPrompt.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -325,6 +327,45 @@ TEST_F(ParamsDialogTest, InterfaceColoursOfTheGraphicStyle)
     const QImage shot = dlg.grab().toImage();
     EXPECT_EQ(shot.pixelColor(2, shot.height() - 2), QColor(10, 20, 30));
     EXPECT_FALSE(dlg.windowIcon().isNull());
+}
+
+} // namespace
+} // namespace relvo7::params::ui
+
+namespace relvo7::params::ui {
+namespace {
+
+// The range message as a real message box: its focus change is not the end
+// of the edit, and the refused text stays for the user to correct.
+TEST_F(ParamsDialogTest, ARealMessageBoxKeepsTheRefusedEditOpen)
+{
+    MessageBoxPrompt boxes;
+    ScopedPrompt scoped(boxes);
+    QStringList shown;
+    auto answerNextBox = [&] {
+        test::WhenModal<QMessageBox>([&](QMessageBox* box) {
+            shown << box->text();
+            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->buttons().front()->click();
+        });
+    };
+    CSettDevDlg dlg(21, false);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+
+    answerNextBox();
+    QLineEdit* still = typeValue(*dlg.grid(), 201, QStringLiteral("25"));
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->text(), QStringLiteral("25"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Wartość powinna znajdować się w przedziale od 0 do 20.")});
+    EXPECT_EQ(dlg.tree().findItem(201)->FormatProperty(), QStringLiteral("5"));
+
+    // Corrected in the same editor: accepted.
+    still->setText(QStringLiteral("10"));
+    QTest::keyClick(still, Qt::Key_Return);
+    QTRY_VERIFY(openEditor(*dlg.grid()) == nullptr);
+    EXPECT_EQ(dlg.tree().findItem(201)->FormatProperty(), QStringLiteral("10"));
+    EXPECT_EQ(shown.size(), 1);
 }
 
 } // namespace
