@@ -142,6 +142,35 @@ TEST_F(ParamsOnlineTest, FactoryValuesAfterAReadShowTheCatalogueDefaults)
     EXPECT_EQ(relay.sim->registerValue(151), 300); // nothing sent
 }
 
+TEST_F(ParamsOnlineTest, AFailedRegisterAsksAndCancelLeavesTheBarAtItsGroup)
+{
+    SimRelay relay(21);
+    ASSERT_TRUE(relay.opened);
+    relay.sim->failRegister(160, 2); // group 4 of 20: the bar stands at 15
+    prompt.addAnswer(PromptCancel);
+    CSettDevDlg dlg(21, true);
+    QSignalSpy finished(&dlg, &CSettDevDlg::transferFinished);
+    dlg.show();
+    ASSERT_TRUE(waitTransfer(finished));
+    EXPECT_EQ(finished.front().at(1).value<TransferEnd>(), TransferEnd::Cancelled);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.progressBar()->value(), 15);
+    ASSERT_GE(prompt.shown().size(), 2);
+    EXPECT_TRUE(prompt.shown().at(0).text.startsWith(QStringLiteral("Błąd pobrania parametru 'adres:160'")));
+    EXPECT_EQ(prompt.shown().at(1).text, QString::fromUtf16(params::texts::kReadDoneText)); // also after Cancel
+    EXPECT_TRUE(dlg.control(1173)->isEnabled());
+
+    // Continue skips it and reads the rest; the bar ends at 0.
+    prompt.clear();
+    prompt.addAnswer(PromptContinue);
+    qobject_cast<QPushButton*>(dlg.control(1173))->click();
+    ASSERT_TRUE(waitTransfer(finished, 2));
+    EXPECT_EQ(finished.at(1).at(1).value<TransferEnd>(), TransferEnd::Completed);
+    EXPECT_EQ(dlg.progressBar()->value(), 0);
+    EXPECT_EQ(dlg.tree().findItem(230)->FormatProperty(),
+              QString::number(static_cast<int16_t>(relay.sim->registerValue(230))));
+}
+
 TEST_F(ParamsOnlineTest, RestartAsksThenPausesTheWindow)
 {
     SimRelay relay(21);
