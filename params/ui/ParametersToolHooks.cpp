@@ -6,10 +6,14 @@
 //                                  once offline), type text into the register's
 //                                  value editor and press Enter;
 //   RELVO7_PARAMS_SHOT=<file.png>  then grab the dialog into the file;
-//   RELVO7_PARAMS_WRITE=1          then write the changed parameters.
-// The dialog's completion messages are answered with OK meanwhile.
+//   RELVO7_PARAMS_WRITE=1          then write the changed parameters;
+//   RELVO7_PARAMS_VERSION_SHOT=<file.png>  offline: grab the version choice
+//                                  into the file before confirming it.
+// The dialog's completion messages are answered with OK meanwhile, and the
+// version choice is confirmed with its preselected version.
 #include "ParametersLauncher.h"
 
+#include "CFirmwareDlg.h"
 #include "ParameterGrid.h"
 #include "ParameterGridModel.h"
 #include "ParameterTexts.h"
@@ -39,9 +43,17 @@ void answerCompletionMessages(QObject* owner)
 {
     auto* timer = new QTimer(owner);
     QObject::connect(timer, &QTimer::timeout, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && isCompletionText(box->text()) && box->defaultButton())
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && isCompletionText(box->text()) && box->defaultButton())
             box->defaultButton()->click();
+        if (auto* choice = qobject_cast<CFirmwareDlg*>(modal); choice && choice->isVisible()) {
+            const QString shot = qEnvironmentVariable("RELVO7_PARAMS_VERSION_SHOT");
+            if (!shot.isEmpty()) {
+                const bool saved = choice->grab().save(shot);
+                std::fprintf(stderr, "version choice screenshot %s: %s\n", saved ? "saved" : "NOT saved", qPrintable(shot));
+            }
+            choice->confirmButton()->click();
+        }
     });
     timer->start(200);
 }
