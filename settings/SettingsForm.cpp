@@ -2,6 +2,9 @@
 
 #include "SettingsStore.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <limits>
 
 namespace relvo7 {
@@ -53,6 +56,17 @@ bool NaturalLess(const QString& a, const QString& b)
 }
 
 } // namespace
+
+QStringList LinuxSerialDevices(const QStringList& systemNames, const QString& byIdFolder, const QString& savedName)
+{
+    QStringList names = systemNames;
+    const QDir byId(byIdFolder);
+    for (const QString& link : byId.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        names << byId.filePath(link);
+    if (savedName.startsWith(QLatin1Char('/')) && savedName.size() <= kMaxPortNameChars && QFileInfo::exists(savedName))
+        names << savedName;
+    return names;
+}
 
 QStringList PortEntries(const QStringList& deviceNames)
 {
@@ -155,6 +169,9 @@ FormField StoreControls(const SettingsForm& f, SettingsRecord& r)
 {
     if (const FormField bad = InvalidNumberField(f); bad != FormField::None)
         return bad;
+    static_assert(kMaxPortNameChars < int(kSettingsTextChars));
+    if (f.portName().size() > kMaxPortNameChars)
+        return FormField::Port;
     if (f.graphicStyle) {
         r.clrBackground = f.background;
         r.clrText = f.text;
@@ -163,8 +180,7 @@ FormField StoreControls(const SettingsForm& f, SettingsRecord& r)
     std::int32_t address = 0;
     ParseSigned(f.deviceAddress, address);
     SharedStore(r.nDeviceAddress, address);
-    const QString port = (f.port >= 0 && f.port < f.ports.size()) ? f.ports[f.port] : QString();
-    AssignSettingsText(r.szPortName, port.left(int(kSettingsTextChars) - 1));
+    AssignSettingsText(r.szPortName, f.portName());
     r.nBaudIndex = std::uint32_t(std::max(f.baud, 0));
     r.nDataBitsIndex = std::uint32_t(std::max(f.dataBits, 0));
     r.nParityIndex = std::uint32_t(std::max(f.parity, 0));

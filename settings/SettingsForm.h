@@ -23,6 +23,8 @@ inline const QString StyleTitle = QStringLiteral("RELVO-7");
 inline const QString StyleRestart =
     QStringLiteral("Ustawienia interfejsu zaczną obowiązywać po ponownym uruchomieniu programu.");
 inline const QString InvalidNumber = QStringLiteral("Wprowadź liczbę całkowitą.");
+inline const QString PortNameTooLong =
+    QStringLiteral("Nazwa portu jest za długa. Podaj nazwę lub ścieżkę urządzenia krótszą niż 250 znaków.");
 } // namespace SettingsTexts
 
 // Fixed list contents; the positions are the indexes COM_Setup takes.
@@ -35,6 +37,16 @@ QStringList StopBitsEntries(); // "1", "1.5", "2"
 // included) in natural order ("ttyS2" before "ttyS10"), then "Modbus TCP".
 QStringList PortEntries(const QStringList& deviceNames);
 
+// The serial devices Linux users have, as the port list shows them: the
+// names the system reports (ttyS*, ttyUSB*, ttyACM*, ...), the stable links of `byIdFolder` (/dev/serial/by-id) as full paths, which
+// survive re-plugging, and `savedName` when it is a path that still exists
+// (a pseudo-terminal chosen earlier), so that reopening the dialog keeps it.
+QStringList LinuxSerialDevices(const QStringList& systemNames, const QString& byIdFolder,
+                               const QString& savedName);
+
+// Longest port name or path the link library opens (and the record holds).
+constexpr int kMaxPortNameChars = 249;
+
 // The five scope check boxes in dialog order and their bits.
 constexpr std::array<PasswordScope, 5> kScopeBits = {PasswordScopeStart, PasswordScopeSettings,
                                                      PasswordScopeParameters, PasswordScopeConnect,
@@ -43,6 +55,7 @@ constexpr std::array<PasswordScope, 5> kScopeBits = {PasswordScopeStart, Passwor
 struct SettingsForm {
     QStringList ports;
     int port = 0; // selected entry of the port list
+    QString typedPort; // a name or path typed into the list's edit field; wins over `port` when set
     int baud = 0, dataBits = 0, parity = 0, stopBits = 0;
     std::uint32_t ipAddress = 0;
     // Digit-only edits, as typed.
@@ -54,7 +67,14 @@ struct SettingsForm {
     ColorRef background = 0, text = 0, parameter = 0;
     bool analogTemp1 = false, analogTemp2 = false, analogCurrent = false, analogVoltage = false;
 
-    bool tcpSelected() const { return port >= 0 && port < ports.size() && ports[port] == SettingsTexts::ModbusTcp; }
+    // The port the form stands for: the typed text, else the chosen entry.
+    QString portName() const
+    {
+        if (!typedPort.trimmed().isEmpty())
+            return typedPort.trimmed();
+        return port >= 0 && port < ports.size() ? ports[port] : QString();
+    }
+    bool tcpSelected() const { return portName() == SettingsTexts::ModbusTcp; }
 };
 
 // LoadControls: the record's values with the port entry whose text equals
@@ -65,14 +85,15 @@ SettingsForm LoadControls(const SettingsRecord& record, const QStringList& ports
 // again (changes not yet saved are dropped).
 void ApplyColourStyle(SettingsForm& form, const SettingsRecord& record);
 
-enum class FormField { None, TcpPort, DeviceAddress, Timeout, Retries };
+enum class FormField { None, TcpPort, DeviceAddress, Timeout, Retries, Port };
 
 // The first numeric edit whose text is not a number that fits its field.
 FormField InvalidNumberField(const SettingsForm& form);
 
 // StoreControls, steps 1 and 2: colours only with "Windows graficzny", then
 // every other value. Returns the invalid field and leaves the record
-// untouched when a number cannot be read.
+// untouched when a number cannot be read or the port name is longer than
+// kMaxPortNameChars (it is never cut short).
 FormField StoreControls(const SettingsForm& form, SettingsRecord& record);
 
 // The panel's speed label for nBaudIndex: "19200 bit/s" for 1, else "9600 bit/s".

@@ -66,19 +66,20 @@ void SetIndex(QComboBox* c, int index) { c->setCurrentIndex(index >= 0 && index 
 
 } // namespace
 
-QStringList CSettingsDlg::SystemSerialDevices()
+QStringList CSettingsDlg::SystemSerialDevices(const QString& savedName)
 {
     QStringList names;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         names << info.portName();
-    return names;
+    return LinuxSerialDevices(names, QStringLiteral("/dev/serial/by-id"), savedName);
 }
 
 CSettingsDlg::CSettingsDlg(QWidget* parent) : CSettingsDlg(parent, Options{}) {}
 
 CSettingsDlg::CSettingsDlg(QWidget* parent, Options options)
     : QDialog(parent), m_record(options.record ? *options.record : Settings()),
-      m_ports(PortEntries(options.serialDevices ? *options.serialDevices : SystemSerialDevices())),
+      m_ports(PortEntries(options.serialDevices ? *options.serialDevices
+                                                : SystemSerialDevices(SettingsText(m_record.szPortName)))),
       m_newPassword(options.newPassword)
 {
     setObjectName(Id(129));
@@ -92,6 +93,12 @@ void CSettingsDlg::buildControls()
 {
     // Communication.
     m_port = List(this, 1006, m_ports);
+    // A device path can be typed as well (a pseudo-terminal, a device the list misses).
+    m_port->setEditable(true);
+    m_port->setInsertPolicy(QComboBox::NoInsert);
+    m_port->lineEdit()->setMaxLength(kMaxPortNameChars + 1); // one more, so an over-long paste is refused, not cut
+    m_port->setMinimumContentsLength(16);
+    m_port->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_baud = List(this, 1007, BaudEntries());
     m_dataBits = List(this, 1008, DataBitsEntries());
     m_parity = List(this, 1009, ParityEntries());
@@ -224,6 +231,17 @@ void CSettingsDlg::connectControls()
     // Every control copies its state into the form at each change.
     connect(m_port, &QComboBox::currentIndexChanged, this, [this](int i) {
         m_form.port = i;
+        m_form.typedPort.clear();
+        applyTransportRule();
+    });
+    // A choice from the list replaces what was typed, even the entry already current.
+    connect(m_port, &QComboBox::activated, this, [this](int i) {
+        m_form.port = i;
+        m_form.typedPort.clear();
+        applyTransportRule();
+    });
+    connect(m_port->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+        m_form.typedPort = t;
         applyTransportRule();
     });
     connect(m_baud, &QComboBox::currentIndexChanged, this, [this](int i) { m_form.baud = i; });
@@ -410,6 +428,7 @@ QLineEdit* CSettingsDlg::invalidField()
     case FormField::Timeout: return m_timeout;
     case FormField::Retries: return m_retries;
     case FormField::TcpPort: return m_tcpPort;
+    case FormField::Port: // checked on saving, with its own message
     case FormField::None: break;
     }
     return nullptr;
@@ -425,7 +444,13 @@ void CSettingsDlg::storeControls()
         bad->selectAll();
         return;
     }
-    StoreControls(m_form, m_record);
+    if (StoreControls(m_form, m_record) == FormField::Port) {
+        prompt().ask({QStringLiteral("CPL_RELVO7"), SettingsTexts::PortNameTooLong, PromptIcon::Warning, PromptOk,
+                      PromptOk});
+        m_port->setFocus();
+        m_port->lineEdit()->selectAll();
+        return;
+    }
     if (SaveSettings(m_record))
         ApplyAutostart(m_record.bAutoStart != 0);
     else

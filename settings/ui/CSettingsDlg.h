@@ -33,8 +33,9 @@ public:
 
     const SettingsForm& form() const { return m_form; }
 
-    // Device names of the serial ports present, busy ones included.
-    static QStringList SystemSerialDevices();
+    // Device names of the serial ports present, busy ones included, with the
+    // /dev/serial/by-id paths and the saved path when it still exists.
+    static QStringList SystemSerialDevices(const QString& savedName = QString());
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

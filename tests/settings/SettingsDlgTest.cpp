@@ -4,12 +4,18 @@
 #include "settings/ui/CSettingsDlg.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace relvo7::test {
 namespace {
@@ -346,6 +352,91 @@ TEST_F(SettingsDlgTest, UnreadableNumberKeepsTheDialogOpen)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(prompt.shown().size(), 2);
     EXPECT_EQ(Settings().nTimeout, 500u);
+}
+
+TEST_F(SettingsDlgTest, TypedPseudoTerminalPathIsStoredAndKeptWhenTheDialogOpensAgain)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const QString pty = QString::fromLocal8Bit(ptsname(master)); // e.g. /dev/pts/7, as relvo7-sim --rtu-pty prints it
+
+    auto dlg = open();
+    QComboBox* ports = child<QComboBox>(*dlg, 1006);
+    ports->setCurrentIndex(2); // "Modbus TCP" first: typing a path brings the serial line back
+    EXPECT_FALSE(enabled(*dlg, 1007));
+    ports->lineEdit()->selectAll();
+    QTest::keyClicks(ports->lineEdit(), pty);
+    EXPECT_TRUE(enabled(*dlg, 1007));
+    EXPECT_FALSE(enabled(*dlg, 1168));
+    click(*dlg, 1002);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(SettingsText(stored().szPortName), pty);
+
+    // Opened again with the system's list: the path still exists, so it stays chosen.
+    CSettingsDlg again(nullptr, CSettingsDlg::Options{});
+    EXPECT_EQ(child<QComboBox>(again, 1006)->currentText(), pty);
+    ::close(master);
+}
+
+TEST_F(SettingsDlgTest, ChoosingFromTheListReplacesWhatWasTyped)
+{
+    auto dlg = open();
+    QComboBox* ports = child<QComboBox>(*dlg, 1006);
+    ports->lineEdit()->selectAll();
+    QTest::keyClicks(ports->lineEdit(), QStringLiteral("/dev/ttyUSB9"));
+    emit ports->activated(1); // the operator picks ttyUSB0 from the popup
+    click(*dlg, 1002);
+    EXPECT_EQ(SettingsText(stored().szPortName), QStringLiteral("ttyUSB0"));
+}
+
+TEST_F(SettingsDlgTest, PortPathTooLongIsRefusedNotCut)
+{
+    auto dlg = open();
+    QComboBox* ports = child<QComboBox>(*dlg, 1006);
+    ports->lineEdit()->selectAll();
+    QTest::keyClicks(ports->lineEdit(), QStringLiteral("/dev/") + QString(kMaxPortNameChars, QLatin1Char('x')));
+    click(*dlg, 1002);
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown()[0].text, SettingsTexts::PortNameTooLong);
+    EXPECT_FALSE(QFile::exists(profilePath()));
+
+    // The longest name that opens is accepted whole.
+    const QString longest = QStringLiteral("/dev/") + QString(kMaxPortNameChars - 5, QLatin1Char('y'));
+    ports->lineEdit()->selectAll();
+    QTest::keyClicks(ports->lineEdit(), longest);
+    click(*dlg, 1002);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(SettingsText(stored().szPortName), longest);
+}
+
+TEST(LinuxSerialDevicesTest, ByIdLinksAsFullPathsAndAnExistingSavedPath)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString byId = root.filePath(QStringLiteral("by-id"));
+    ASSERT_TRUE(QDir().mkpath(byId));
+    const QString device = root.filePath(QStringLiteral("ttyUSB3"));
+    QFile(device).open(QIODevice::WriteOnly);
+    const QString link = byId + QStringLiteral("/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    ASSERT_TRUE(QFile::link(device, link));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("gone")), byId + QStringLiteral("/usb-unplugged")));
+
+    struct Case {
+        QString saved;
+        bool listed;
+    } cases[] = {{device, true}, {root.filePath(QStringLiteral("gone")), false}, {QStringLiteral("ttyS4"), false}};
+    for (const Case& c : cases) {
+        const QStringList entries =
+            PortEntries(LinuxSerialDevices({QStringLiteral("ttyS0"), QStringLiteral("ttyACM0")}, byId, c.saved));
+        EXPECT_TRUE(entries.contains(link)) << entries.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(entries.contains(QStringLiteral("ttyACM0")));
+        EXPECT_EQ(entries.contains(c.saved), c.listed) << c.saved.toStdString();
+        EXPECT_EQ(entries.last(), SettingsTexts::ModbusTcp);
+    }
+    EXPECT_EQ(LinuxSerialDevices({}, root.filePath(QStringLiteral("no-such-folder")), QString()), QStringList());
 }
 
 TEST_F(SettingsDlgTest, EscapeDoesNotCloseTheDialog)
