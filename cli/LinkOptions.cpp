@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 
+#include "SerialPortDiagnosis.h"
 #include "TextCodec.h"
 #include "relvo7link.h"
 
@@ -87,6 +88,8 @@ bool openLink(const LinkTarget& t, std::string& error) {
     int rc = COM_Open(toUtf16(t.device).c_str());
     if (rc != LINK_OK) {
         error = "cannot open serial port " + t.device + " (" + describeLinkResult(rc) + ")";
+        const std::string why = panel::serialProblemTextEn(panel::diagnoseSerialPort(toUtf16(t.device)));
+        if (!why.empty()) error += ": " + why;
         COM_Close();
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "Decoding.h"
 #include "PanelTexts.h"
+#include "SerialPortDiagnosis.h"
 #include "SharedState.h"
 #include "relvo7link.h"
 
@@ -30,6 +31,9 @@ OpenResult openTransport(DeviceLink& link, const ConnectionSettings& s) {
         r.linkResult = link.comOpen(s.szPortName);
         if (r.linkResult != 0) {
             r.message = text::kMsgComOpen;
+            // The reason and the fix, when Linux can tell (permissions, a busy port).
+            const std::string why = serialProblemTextPl(diagnoseSerialPort(s.szPortName));
+            if (!why.empty()) r.message += "\r\n\r\n" + why;
             return r;
         }
         r.linkResult = link.comSetup(s.nBaudIndex, s.nDataBitsIndex, s.nParityIndex, s.nStopBitsIndex);
