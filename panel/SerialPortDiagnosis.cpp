@@ -53,7 +53,7 @@ SerialPortProblem classifySerialPort(const std::string& path, const SerialPortFa
         p.memberOnPaper = member;
     } else if (f.openErrno == EBUSY || f.lockHeld) {
         p.kind = SerialPortProblem::Busy;
-    } else if (f.openErrno == 0 && !f.terminal) {
+    } else if (f.openErrno == EISDIR || (f.openErrno == 0 && !f.terminal)) {
         p.kind = SerialPortProblem::NotSerial;
     }
     return p;
