@@ -62,7 +62,9 @@ TEST_F(Connection, OnlyTheExactNameSelectsModbusTcp) {
         engine().ToggleConnection();
         EXPECT_FALSE(engine().connected());
         ASSERT_EQ(prompt.asked.size(), 1u);
-        EXPECT_EQ(prompt.texts()[0], text::kMsgComOpen);
+        // The serial port's message, with the reason Linux gives for it.
+        EXPECT_EQ(prompt.texts()[0].rfind(text::kMsgComOpen, 0), 0u) << prompt.texts()[0];
+        EXPECT_NE(prompt.texts()[0].find("nie istnieje"), std::string::npos) << prompt.texts()[0];
     }
     EXPECT_EQ(link.readsOf(217), 0u);
 }
