@@ -5,7 +5,10 @@
 //   three channels (iF1, iS1, tOP), zoom to about half an hour around the
 //   alarm of row RELVO7_DATABASE_SCREENSHOT_ALARM (default 0) of the history,
 //   and save the window's picture. The panel's own hook ends the program.
+//   RELVO7_DATABASE_SCREENSHOT_LATER=<file.png>,<ms>  save another picture that
+//   much later (after a tool such as xdotool has used the mouse on the window).
 #include <QComboBox>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 
@@ -43,6 +46,12 @@ void CDataDlg::startToolHooks() {
             const bool saved = grab().save(shot);
             std::fprintf(stderr, "database screenshot %s: %s\n", saved ? "saved" : "NOT saved", qPrintable(shot));
         });
+        const QStringList later = qEnvironmentVariable("RELVO7_DATABASE_SCREENSHOT_LATER").split(QLatin1Char(','));
+        if (later.size() == 2)
+            QTimer::singleShot(later[1].toInt(), this, [this, file = later[0]] {
+                const bool saved = grab().save(file);
+                std::fprintf(stderr, "database screenshot %s: %s\n", saved ? "saved" : "NOT saved", qPrintable(file));
+            });
     });
 }
 
