@@ -367,7 +367,9 @@ CDataDlg::OpenResult CDataDlg::OpenFromPanel(Prompt& prompt) {
 }
 
 void CDataDlg::ExportDayFile(const QString& path, const QString& fileName) {
-    // The save dialog opens where the last export went, at first in Documents.
+    // The save dialog opens where the last export went, at first in Documents
+    // (the demo run: its throw-away folder).
+    if (m_exportFolder.isEmpty()) m_exportFolder = m_options.exportFolder;
     if (m_exportFolder.isEmpty()) {
         m_exportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (m_exportFolder.isEmpty() || !QFileInfo(m_exportFolder).isDir()) m_exportFolder = QDir::homePath();

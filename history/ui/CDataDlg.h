@@ -42,6 +42,7 @@ struct DataDlgOptions {
     std::string folder;       // the database folder ("relvo_db")
     uint32_t dataVersion = 0; // dll_nVerDll
     bool saveToProfile = true; // Save writes "pdb" (the demo run keeps it in memory)
+    QString exportFolder;      // where the first export's save dialog opens (empty: Documents)
 };
 
 class CDataDlg : public QDialog {

@@ -105,7 +105,8 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
     clicked(1001, [parameters = new params::ui::ParametersLauncher(this)] {
         if (PasswordGuard(PasswordScopeParameters)) parameters->press();
     });
-    m_dataDlg = new history::ui::CDataDlg({DatabaseFolderPath().toStdString(), dll_nVerDll, !options.demo}, this);
+    m_dataDlg = new history::ui::CDataDlg(
+        {DatabaseFolderPath().toStdString(), dll_nVerDll, !options.demo, options.exportFolder}, this);
     clicked(1117, [this] {
         if (m_dataDlg->OpenFromPanel(prompt()) == history::ui::CDataDlg::OpenResult::ShownRecorderImpossible)
             control(1117)->setEnabled(false);

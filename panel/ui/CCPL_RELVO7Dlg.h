@@ -34,6 +34,7 @@ struct PanelWindowOptions {
     bool withRecorder = true;   // start the RecordingThread (into the database folder)
     bool withTray = true;       // the notification-area icon, where the desktop has a tray
     bool savePowerChoices = true;
+    QString exportFolder;       // where the first export's save dialog opens (empty: Documents)
     EngineTimings timings{};    // tests shorten the waits
 };
 

@@ -1,11 +1,17 @@
 #pragma once
 // The demo run ("-demo"): a simulated relay playing its motor scenario on a
-// free loopback port, and settings for it that live in memory only. The
-// user's profile is not touched: while the session lives, every profile write
-// (settings, power choices, recorder settings) goes to a file in a temporary
-// folder that is removed at the end. QtCore only.
+// free loopback port, and a throw-away folder for the run that holds its
+// profile, its "relvo_settings" and "relvo_db", and is the current folder (so
+// the journal's and the export's file questions open there). The folder starts
+// with one generated earlier day: `relvo7ctl db demo-day`, started in the
+// background, records yesterday's demo into it in a few seconds. At the end the
+// generator is stopped, the profile, data folder and current folder point back
+// at the user's, and the folder is removed. The user's files are not touched.
+// QtCore only.
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "RelaySimulator.h"
@@ -15,19 +21,35 @@ namespace relvo7::panel::ui {
 
 class DemoSession {
 public:
-    DemoSession();
-    ~DemoSession(); // stops the simulator, points the profile back at the user's
+    // `generator`: the day generator's program; empty = relvo7ctl beside this program.
+    explicit DemoSession(QString generator = {});
+    ~DemoSession();
     DemoSession(const DemoSession&) = delete;
     DemoSession& operator=(const DemoSession&) = delete;
 
     bool ok() const { return port_ > 0; }
     int port() const { return port_; }
     sim::RelaySimulator& simulator() { return *simulator_; }
+    QString folder() const { return folder_.path(); }
+    QString databaseFolder() const;
+
+    // The generated day: called on the window thread once its file is in the
+    // database folder (its name), or with "" when it could not be made.
+    void onDayReady(std::function<void(const QString&)> ready) { ready_ = std::move(ready); }
+    // True once the generator has ended (well or not).
+    bool dayGeneratorEnded() const { return !generator_ || generator_->state() == QProcess::NotRunning; }
 
 private:
-    QTemporaryDir profileDir_;
+    void startDayGenerator(const QString& program);
+
+    QTemporaryDir folder_;
     QString previousProfile_;
+    QByteArray previousDataDir_;
+    bool hadDataDir_ = false;
+    QString previousCurrent_;
     std::unique_ptr<sim::RelaySimulator> simulator_;
+    std::unique_ptr<QProcess> generator_;
+    std::function<void(const QString&)> ready_;
     int port_ = -1;
 };
 
