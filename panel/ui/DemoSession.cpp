@@ -15,7 +15,7 @@ constexpr const char* kDataDirVariable = "RELVO7_DATA_DIR";
 }
 
 DemoSession::DemoSession(QString generator)
-    : previousProfile_(ProfileFilePath()), previousDataDir_(qgetenv(kDataDirVariable)),
+    : folder_(QDir(QDir::tempPath()).filePath(QStringLiteral("cpl_relvo7-demo-XXXXXX"))), previousProfile_(ProfileFilePath()), previousDataDir_(qgetenv(kDataDirVariable)),
       hadDataDir_(qEnvironmentVariableIsSet(kDataDirVariable)), previousCurrent_(QDir::currentPath()) {
     if (!folder_.isValid()) return;
     const QDir root(folder_.path());
