@@ -2,18 +2,25 @@
 // (never by the operator):
 //   RELVO7_SCREENSHOT=<file.png>   grab the window after RELVO7_SCREENSHOT_DELAY_MS
 //                                  (default 8000) and close the program;
+//   RELVO7_SCREENSHOT_TOOLTIP=1    with it: show the activity picture's tooltip
+//                                  (the link statistics) and grab the screen;
 //   RELVO7_CPU_REPORT=<seconds>    after a 3 s settling time, measure the window
 //                                  thread's processor time over that many seconds,
 //                                  print it on standard error and close the program.
 #include "CCPL_RELVO7Dlg.h"
 
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
+#include <QToolTip>
 #include <QScrollArea>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
 
+#include "PanelIds.h"
 #include "SharedState.h"
 
 namespace relvo7::panel::ui {
@@ -44,7 +51,18 @@ void CCPL_RELVO7Dlg::startToolHooks() {
     if (!shot.isEmpty()) {
         QTimer::singleShot(envInt("RELVO7_SCREENSHOT_DELAY_MS", 8000), this, [this, shot, finish] {
             pumpNow();
-            const bool saved = grab().save(shot);
+            bool saved = false;
+            QWidget* activity = control(id::Activity);
+            if (qEnvironmentVariableIntValue("RELVO7_SCREENSHOT_TOOLTIP") == 1 && activity) {
+                onTimer(); // the tooltip text of this very second
+                QToolTip::showText(activity->mapToGlobal(activity->rect().center()), activity->toolTip(), activity);
+                QEventLoop settle;
+                QTimer::singleShot(500, &settle, &QEventLoop::quit);
+                settle.exec();
+                saved = QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+            } else {
+                saved = grab().save(shot);
+            }
             std::fprintf(stderr, "screenshot %s: %s\n", saved ? "saved" : "NOT saved", qPrintable(shot));
             finish();
         });

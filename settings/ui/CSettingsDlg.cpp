@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -99,6 +100,9 @@ void CSettingsDlg::buildControls()
     m_port->lineEdit()->setMaxLength(kMaxPortNameChars + 1); // one more, so an over-long paste is refused, not cut
     m_port->setMinimumContentsLength(16);
     m_port->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The list opens wide enough for whole /dev/serial/by-id names; the box
+    // shows the end of a long one and the whole name as its tooltip.
+    m_port->view()->setMinimumWidth(m_port->view()->sizeHintForColumn(0) + 24);
     m_baud = List(this, 1007, BaudEntries());
     m_dataBits = List(this, 1008, DataBitsEntries());
     m_parity = List(this, 1009, ParityEntries());
@@ -240,6 +244,7 @@ void CSettingsDlg::connectControls()
         m_form.typedPort.clear();
         applyTransportRule();
     });
+    connect(m_port, &QComboBox::currentTextChanged, m_port, &QWidget::setToolTip);
     connect(m_port->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         m_form.typedPort = t;
         applyTransportRule();
