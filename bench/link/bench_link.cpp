@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,13 @@ struct LibraryClient : Client {
         return at_.tcp ? TCP_Open(u"127.0.0.1", at_.port) == 0
                        : COM_Open(u16(at_.device).c_str()) == 0 && COM_Setup(1, 3, 0, 0) == 0;
     }
-    bool once() override { return MODBUS_Read03(1, 100, 10, buffer_, sizeof buffer_) == 20; }
+    bool once() override
+    {
+        const int rc = MODBUS_Read03(1, 100, 10, buffer_, sizeof buffer_);
+        if (rc != 20)
+            std::fprintf(stderr, "link library: MODBUS_Read03 returned %d\n", rc);
+        return rc == 20;
+    }
     void close() override { at_.tcp ? TCP_Close() : COM_Close(); }
     Endpoint at_;
     uint8_t buffer_[64] = {};
@@ -74,7 +81,13 @@ struct LibmodbusClient : Client {
         modbus_set_slave(ctx_, 1);
         return true;
     }
-    bool once() override { return modbus_read_registers(ctx_, 100, 10, regs_) == 10; }
+    bool once() override
+    {
+        const int rc = modbus_read_registers(ctx_, 100, 10, regs_);
+        if (rc != 10)
+            std::fprintf(stderr, "libmodbus: modbus_read_registers failed: %s\n", modbus_strerror(errno));
+        return rc == 10;
+    }
     void close() override
     {
         if (ctx_) {
