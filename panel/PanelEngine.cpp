@@ -153,16 +153,26 @@ void PanelEngine::stopPollingThread() {
     thread_.join();
 }
 
-void PanelEngine::processRequests() {
+bool PanelEngine::disconnectLostLink() {
     const uint64_t lost = lostGeneration_.exchange(0);
-    if (lost == 0 || lost != generation_ || !connected()) return; // a stale report of an earlier link
+    if (lost == 0 || lost != generation_ || !connected()) return false; // a stale report of an earlier link
     ToggleConnection();
+    return true;
+}
+
+void PanelEngine::showLinkLost() {
     prompt_.ask({q(text::kCaptionWarningUpper), q(text::kMsgLinkLost), PromptIcon::Error, PromptOk, PromptOk});
 }
 
-void PanelEngine::pump(PanelView& view) {
-    processRequests();
-    model_.applyTo(view);
+void PanelEngine::processRequests() {
+    if (disconnectLostLink()) showLinkLost();
+}
+
+size_t PanelEngine::pump(PanelView& view) {
+    const bool lost = disconnectLostLink();
+    size_t applied = model_.applyTo(view);
+    if (lost) showLinkLost(); // the operator reads it over the idle panel
+    return applied;
 }
 
 void PanelEngine::timerTick(std::time_t now) {

@@ -66,7 +66,10 @@ public:
     // Window thread, from a timer of about 40 ms (at most 25 times a second,
     // however fast the link reads): handles a lost transport, then applies
     // what changed to the view; alarm-row changes arrive in order, none lost.
-    void pump(PanelView& view);
+    // A lost link's message comes after the idle panel is on the view.
+    // Returns the number of changes applied.
+    size_t pump(PanelView& view);
+    // The same for callers without a view: disconnect, then the message.
     void processRequests();
 
     // Edit field 1048 (the window also stores it into the settings record's
@@ -96,6 +99,8 @@ private:
     CommandResult motorCommand(int32_t code, const char* confirmation);
     CommandResult writeCommand(int32_t code);
     void showError(const std::string& text);
+    bool disconnectLostLink(); // true when a lost transport was disconnected
+    void showLinkLost();
 
     LinkStatistics statistics_;
     StatisticsLink countingLink_; // the given link, counted

@@ -212,6 +212,12 @@ QString IpAddressText(std::uint32_t a)
     return QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF);
 }
 
+QString IpAddressPattern()
+{
+    const QString number = QStringLiteral("(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])");
+    return number + QStringLiteral("\\.") + number + QStringLiteral("\\.") + number + QStringLiteral("\\.") + number;
+}
+
 bool ParseIpAddress(const QString& text, std::uint32_t& address)
 {
     const QStringList parts = text.split(QLatin1Char('.'));

@@ -25,6 +25,8 @@ inline const QString StyleRestart =
 inline const QString InvalidNumber = QStringLiteral("Wprowadź liczbę całkowitą.");
 inline const QString PortNameTooLong =
     QStringLiteral("Nazwa portu jest za długa. Podaj nazwę lub ścieżkę urządzenia krótszą niż 250 znaków.");
+inline const QString InvalidIpAddress =
+    QStringLiteral("Wprowadź poprawny adres IP: cztery liczby od 0 do 255 oddzielone kropkami (np. 192.168.1.50).");
 } // namespace SettingsTexts
 
 // Fixed list contents; the positions are the indexes COM_Setup takes.
@@ -102,5 +104,8 @@ QString SpeedLabelText(std::uint32_t baudIndex);
 // IPv4 text <-> nIpAddress (first number in the most significant byte).
 QString IpAddressText(std::uint32_t address);
 bool ParseIpAddress(const QString& text, std::uint32_t& address);
+// What the address field accepts while typing: a dotted IPv4 address or the
+// beginning of one (no number above 255, at most four numbers).
+QString IpAddressPattern();
 
 } // namespace relvo7

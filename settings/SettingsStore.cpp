@@ -105,6 +105,13 @@ SettingsRecord& Settings()
 
 bool LoadSettings(SettingsRecord& record)
 {
+    // The start-up reads the record first: a profile someone opened up is
+    // closed again here, not only at the next save.
+    {
+        auto s = OpenProfile();
+        if (IsFileBacked(*s) && QFileInfo::exists(s->fileName()))
+            QFile::setPermissions(s->fileName(), kOwnerOnly);
+    }
     const QVariant v = ReadValue(kSystem);
     if (!v.isValid() || v.typeId() != QMetaType::QByteArray)
         return false;

@@ -5,6 +5,7 @@
 #include "settings/ui/CSettingsDlg.h"
 #include "settings/PasswordGuard.h"
 #include "settings/SettingsStore.h"
+#include "StaysOnTop.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -96,13 +97,7 @@ void PlaceholderMainWindow::openAbout()
 
 void PlaceholderMainWindow::applyTopMost()
 {
-    const bool top = Settings().bTopMost != 0;
-    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == top)
-        return;
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, top);
-    if (visible)
-        show(); // changing the flags hides the window
+    SetStaysOnTop(this, Settings().bTopMost != 0);
 }
 
 void PlaceholderMainWindow::refreshFromSettings()

@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QToolTip>
+#include <QWindow>
 #include <cstdio>
 #include <ctime>
 
@@ -44,6 +45,7 @@
 #include "PanelUiTexts.h"
 #include "PowerChoices.h"
 #include "Recorder.h"
+#include "StaysOnTop.h"
 #include "RecorderStart.h"
 #include "SharedState.h"
 #include "TrayStatus.h"
@@ -207,6 +209,10 @@ void CCPL_RELVO7Dlg::fitToScreen() {
 void CCPL_RELVO7Dlg::showEvent(QShowEvent* event) {
     if (!m_shownOnce) {
         m_shownOnce = true;
+        // The window system's close requests (the close box) pass here first:
+        // one that comes while the closing question is open is refused before
+        // Qt accepts it on its own and destroys the native window.
+        if (QWindow* native = windowHandle()) native->installEventFilter(this);
         fitToScreen();
         // Once more after the first layout pass of the shown window.
         QTimer::singleShot(0, this, &CCPL_RELVO7Dlg::fitToScreen);
@@ -292,11 +298,7 @@ void CCPL_RELVO7Dlg::refreshFromSettings() {
 }
 
 void CCPL_RELVO7Dlg::applyTopMost() {
-    const bool top = Settings().bTopMost == 1;
-    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == top) return;
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, top);
-    if (visible) show(); // changing the flags hides the window
+    SetStaysOnTop(this, Settings().bTopMost == 1);
 }
 
 void CCPL_RELVO7Dlg::ResetPanel() {
@@ -311,8 +313,7 @@ void CCPL_RELVO7Dlg::UpdateTitle(bool connected) {
 
 void CCPL_RELVO7Dlg::pumpNow() {
     if (!m_engine) return;
-    m_engine->processRequests();
-    if (m_model.applyTo(*this) > 0) ++m_appliedBatches;
+    if (m_engine->pump(*this) > 0) ++m_appliedBatches;
 }
 
 void CCPL_RELVO7Dlg::onTimer() {
@@ -399,6 +400,14 @@ void CCPL_RELVO7Dlg::releaseResources() {
 
 bool CCPL_RELVO7Dlg::requestClose() {
     if (m_closed) return true;
+    // A second request while the closing question is open (the close box after
+    // "Zakończ") is ignored: only the answer to that question decides.
+    if (m_closing) return false;
+    m_closing = true;
+    struct ClosingDone {
+        bool& flag;
+        ~ClosingDone() { flag = false; }
+    } closingDone{m_closing};
     ClosingActions actions;
     actions.stopRecording = [this] {
         if (m_recorder) m_recorder->stop();
@@ -444,6 +453,11 @@ void CCPL_RELVO7Dlg::updateScrollSteps() {
 }
 
 bool CCPL_RELVO7Dlg::eventFilter(QObject* watched, QEvent* event) {
+    // (Once the sequence has ended, the window's own done() closes it through here.)
+    if (event->type() == QEvent::Close && watched == windowHandle() && m_closing && !m_closed) {
+        event->ignore();
+        return true;
+    }
     if (watched == m_graph && event->type() == QEvent::MouseMove) {
         const auto* move = static_cast<QMouseEvent*>(event);
         const QPoint pos = move->position().toPoint();

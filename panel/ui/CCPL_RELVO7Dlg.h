@@ -48,6 +48,9 @@ public:
     void ResetPanel();             // idle displays (applied at once)
     void ApplyInterfaceSettings();
     void UpdateTitle(bool connected);
+    // Window above the others as the settings say ("Nad innymi oknami"); the
+    // window stays shown and its modal run goes on.
+    void applyTopMost();
     // The closing sequence; true when the window ended.
     bool requestClose();
     // True once the closing sequence has run (also during initialisation, when
@@ -101,7 +104,6 @@ protected:
 private:
     void buildControls();
     void OnInitDialog();
-    void applyTopMost();
     void fitToScreen();
     void refreshFromSettings();
     void onAddressEdited();
@@ -136,6 +138,7 @@ private:
     QTimer m_pumpTimer;  // applies the model, 40 ms
     uint64_t m_appliedBatches = 0;
     bool m_closed = false;
+    bool m_closing = false; // the closing sequence (and its question) is running
     bool m_shownOnce = false;
 };
 

@@ -43,6 +43,14 @@ QGroupBox* group(const char* caption) {
 }
 
 QLabel* caption(const char* text) { return new QLabel(u(text)); }
+
+// Controls the engine shows and hides (START, STOP, RESET, the motor picture)
+// keep their room while hidden, so nothing around them moves on connect.
+void keepPlaceWhenHidden(QWidget* w) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+}
 } // namespace
 
 void CCPL_RELVO7Dlg::buildControls() {
@@ -139,6 +147,7 @@ void CCPL_RELVO7Dlg::buildControls() {
         leds->addWidget(led(LedRemote, icons::RemoteOn, icons::RemoteOff, 34, 20));
         leds->addStretch();
         auto* reset = iconButton(Reset, icons::ResetFault);
+        keepPlaceWhenHidden(reset);
         reset->hide();
         leds->addWidget(reset);
         v->addLayout(leds);
@@ -157,6 +166,8 @@ void CCPL_RELVO7Dlg::buildControls() {
         picture->SetIcons(icons::Motor, 48, 40);
         picture->SetState(true);
         picture->setFixedSize(48, 40);
+        for (QWidget* w : {static_cast<QWidget*>(start), static_cast<QWidget*>(stop), static_cast<QWidget*>(picture)})
+            keepPlaceWhenHidden(w);
         h->addWidget(start);
         h->addWidget(stop);
         h->addWidget(reg(MotorPicture, picture));

@@ -63,6 +63,12 @@ QLabel* Picture(QWidget* parent, int id, const QString& resource, int size)
 
 QColor ToQColor(ColorRef c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
 
+// Half-way between two colours: the text of a disabled field.
+QColor BlendColours(const QColor& a, const QColor& b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
 void SetIndex(QComboBox* c, int index) { c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1); }
 
 } // namespace
@@ -108,8 +114,7 @@ void CSettingsDlg::buildControls()
     m_parity = List(this, 1009, ParityEntries());
     m_stopBits = List(this, 1010, StopBitsEntries());
     m_ip = Named(new QLineEdit(this), 1168);
-    m_ip->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,3}\\.[0-9]{0,3}\\.[0-9]{0,3}\\.[0-9]{0,3}")), m_ip));
+    m_ip->setValidator(new QRegularExpressionValidator(QRegularExpression(IpAddressPattern()), m_ip));
     m_tcpPort = DigitsEdit(this, 1030);
     m_address = DigitsEdit(this, 1027);
     m_timeout = DigitsEdit(this, 1012);
@@ -389,6 +394,16 @@ void CSettingsDlg::paintColours()
         p.setColor(QPalette::Base, p.color(QPalette::Button));
         p.setColor(QPalette::Text, text);
     }
+    // Disabled fields (the IP address and port while a serial port is chosen,
+    // and the other way round) must look disabled: no field background, and
+    // their text half-way to the background.
+    const QColor window = p.color(QPalette::Active, QPalette::Window);
+    const QColor faded = BlendColours(p.color(QPalette::Active, QPalette::Text), window);
+    const QColor fadedLabel = BlendColours(p.color(QPalette::Active, QPalette::WindowText), window);
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
+    p.setColor(QPalette::Disabled, QPalette::Text, faded);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, faded);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, fadedLabel);
     setPalette(p);
     setAutoFillBackground(true);
     update();
@@ -443,8 +458,8 @@ void CSettingsDlg::storeControls()
 {
     // A number that cannot be read keeps the dialog open on that field.
     if (QLineEdit* bad = invalidField()) {
-        prompt().ask({QStringLiteral("CPL_RELVO7"), SettingsTexts::InvalidNumber, PromptIcon::Warning, PromptOk,
-                      PromptOk});
+        const QString& text = bad == m_ip ? SettingsTexts::InvalidIpAddress : SettingsTexts::InvalidNumber;
+        prompt().ask({QStringLiteral("CPL_RELVO7"), text, PromptIcon::Warning, PromptOk, PromptOk});
         bad->setFocus();
         bad->selectAll();
         return;

@@ -199,8 +199,16 @@ TEST_F(Connection, LostTcpConnectionDisconnectsThenTellsTheOperator) {
     quietRelay();
     connect();
     ASSERT_TRUE(waitCycles(2));
+    ASSERT_TRUE(waitText(id::StatusLabel, text::kStatusConnected));
+    std::string statusUnderMessage, captionUnderMessage;
+    prompt.onAsk = [&](const PromptRequest&) {
+        statusUnderMessage = view.text(id::StatusLabel);
+        captionUnderMessage = view.text(id::Connect);
+    };
     sim->stop();
-    ASSERT_TRUE(pumpUntil([&] { return !engine().connected(); }, 15000));
+    ASSERT_TRUE(pumpUntil([&] { return !prompt.asked.empty(); }, 15000));
+    EXPECT_EQ(statusUnderMessage, text::kStatusDisconnected) << "the panel is idle before the message shows";
+    EXPECT_EQ(captionUnderMessage, text::kCaptionConnect);
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.texts()[0], "Połączenie zostało zerwane!");
     EXPECT_EQ(prompt.asked[0].request.caption.toStdString(), "UWAGA");

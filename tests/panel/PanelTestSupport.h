@@ -93,9 +93,11 @@ public:
     };
     std::deque<PromptButton> answers;
     std::vector<Asked> asked;
+    std::function<void(const PromptRequest&)> onAsk; // looks at the panel while the message is up
 
     PromptButton ask(const PromptRequest& r) override {
         asked.push_back({r, PanelConnected.load() == 1});
+        if (onAsk) onAsk(r);
         if (answers.empty()) return r.defaultButton;
         const PromptButton b = answers.front();
         answers.pop_front();

@@ -31,6 +31,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QCloseEvent>
+#include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +73,28 @@ protected:
         return QStringLiteral("<no text control %1>").arg(id);
     }
 
+    // Presses "Podłącz" and waits until the link is up (or the time runs out).
+    static bool connectByButton(CCPL_RELVO7Dlg& w) {
+        qobject_cast<QPushButton*>(w.control(1051))->click();
+        return QTest::qWaitFor([] { return PanelConnected.load() == 1; }, 15000);
+    }
+
     PanelWindowOptions options;
+};
+
+// Runs a look at the window while a question is up, then answers from the fixture's script.
+class HookedPrompt final : public Prompt {
+public:
+    HookedPrompt(Prompt& inner, std::function<void(const PromptRequest&)> hook)
+        : inner_(inner), hook_(std::move(hook)) {}
+    PromptButton ask(const PromptRequest& request) override {
+        if (hook_) hook_(request);
+        return inner_.ask(request);
+    }
+
+private:
+    Prompt& inner_;
+    std::function<void(const PromptRequest&)> hook_;
 };
 
 // Every value label and its idle text.
@@ -371,6 +397,104 @@ TEST_F(PanelWindow, ClosingWhileConnectedAnsweredNoKeepsTheLinkWithRecordingStop
     EXPECT_TRUE(w.close());
     EXPECT_EQ(PanelConnected.load(), 0);
     EXPECT_EQ(text(w, 1081), q(text::kStatusDisconnected));
+}
+
+TEST_F(PanelWindow, StaysOnTopChangesWhileTheModalRunGoesOn) {
+    CCPL_RELVO7Dlg w(options);
+    bool shownOnTop = false, flagOn = false, shownAgain = false, flagOff = true;
+    QTimer::singleShot(0, &w, [&] {
+        Settings().bTopMost = 1; // "Nad innymi oknami" saved in the settings dialog
+        w.applyTopMost();
+        QTimer::singleShot(50, &w, [&] {
+            shownOnTop = w.isVisible();
+            flagOn = bool(w.windowFlags() & Qt::WindowStaysOnTopHint);
+            Settings().bTopMost = 0;
+            w.applyTopMost();
+            QTimer::singleShot(50, &w, [&] {
+                shownAgain = w.isVisible();
+                flagOff = bool(w.windowFlags() & Qt::WindowStaysOnTopHint);
+                w.requestClose();
+            });
+        });
+    });
+    w.exec(); // the program runs the panel modally; it must end only through requestClose
+    EXPECT_TRUE(shownOnTop);
+    EXPECT_TRUE(flagOn);
+    EXPECT_TRUE(shownAgain);
+    EXPECT_FALSE(flagOff);
+    EXPECT_TRUE(w.isClosed());
+}
+
+TEST_F(PanelWindow, SecondCloseRequestWhileTheClosingQuestionIsOpenIsIgnored) {
+    sim::RelaySimulator relay;
+    const int port = relay.startTcp();
+    ASSERT_GT(port, 0);
+    useSimulator(port, false);
+    CCPL_RELVO7Dlg* window = nullptr;
+    int questions = 0;
+    bool secondCloseAccepted = true;
+    HookedPrompt hooked(prompt, [&](const PromptRequest& r) {
+        if (r.caption != QStringLiteral("Uwaga")) return;
+        // The window's close box while "Zakończ" asks: the window system's close request.
+        if (++questions == 1) {
+            QCloseEvent closeBox;
+            QApplication::sendEvent(window->windowHandle(), &closeBox);
+            secondCloseAccepted = closeBox.isAccepted();
+        }
+    });
+    setPrompt(&hooked);
+    CCPL_RELVO7Dlg w(options);
+    window = &w;
+    w.show();
+    ASSERT_TRUE(connectByButton(w));
+    prompt.clear();
+
+    prompt.addAnswer(PromptNo);
+    qobject_cast<QPushButton*>(w.control(1049))->click(); // "Zakończ"
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(secondCloseAccepted);
+    EXPECT_FALSE(w.isClosed());
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_NE(w.windowHandle(), nullptr);
+    EXPECT_NE(w.windowHandle()->handle(), nullptr) << "the native window is still there";
+    EXPECT_TRUE(w.windowHandle()->isVisible());
+    EXPECT_EQ(PanelConnected.load(), 1) << "answered No: still connected, with its window";
+
+    prompt.addAnswer(PromptYes);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(PanelConnected.load(), 0);
+    setPrompt(&prompt);
+}
+
+TEST_F(PanelWindow, ShowingAndHidingTheMotorButtonsMovesNothing) {
+    CCPL_RELVO7Dlg w(options);
+    w.show();
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    };
+    settle();
+    // The motor box, the link group's values and the middle column.
+    const int watched[] = {1081, 1080, 1079, 1048, 1061, 1083, 1075, 1046, 1092};
+    auto where = [&] {
+        QList<QRect> r;
+        for (int id : watched) r << QRect(w.control(id)->mapTo(&w, QPoint(0, 0)), w.control(id)->size());
+        return r;
+    };
+    const QList<QRect> idle = where();
+    const QRect motorIdle(w.control(1165)->mapTo(&w, QPoint(0, 0)), w.control(1165)->size());
+    PanelModel& m = w.model();
+    for (bool shown : {true, false}) {
+        m.setVisible(1104, shown); // START, STOP and RESET as when connected, the motor picture as when not
+        m.setVisible(1163, shown);
+        m.setVisible(1105, shown);
+        m.setVisible(1165, !shown);
+        w.pumpNow();
+        settle();
+        EXPECT_EQ(where(), idle) << "buttons shown: " << shown;
+    }
+    EXPECT_EQ(QRect(w.control(1165)->mapTo(&w, QPoint(0, 0)), w.control(1165)->size()), motorIdle);
+    EXPECT_TRUE(w.requestClose());
 }
 
 TEST_F(PanelWindow, LiveAgainstTheSimulatedRelay) {

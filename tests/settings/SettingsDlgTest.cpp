@@ -439,6 +439,47 @@ TEST(LinuxSerialDevicesTest, ByIdLinksAsFullPathsAndAnExistingSavedPath)
     EXPECT_EQ(LinuxSerialDevices({}, root.filePath(QStringLiteral("no-such-folder")), QString()), QStringList());
 }
 
+TEST_F(SettingsDlgTest, DisabledAddressFieldsLookDisabled)
+{
+    AssignSettingsText(Settings().szPortName, QStringLiteral("ttyUSB0"));
+    for (bool graphic : {true, false}) {
+        Settings().bGraphicStyle = graphic ? 1 : 0;
+        auto dlg = open();
+        for (int id : {1168, 1030}) {
+            QLineEdit* e = child<QLineEdit>(*dlg, id);
+            ASSERT_FALSE(e->isEnabled()) << id;
+            const QPalette& p = e->palette();
+            EXPECT_NE(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Active, QPalette::Text))
+                << id << " graphic " << graphic;
+        }
+    }
+}
+
+TEST_F(SettingsDlgTest, IpAddressIsCheckedWhileTypingAndOnSave)
+{
+    auto dlg = open({});
+    QLineEdit* ip = child<QLineEdit>(*dlg, 1168);
+    const std::pair<QString, QString> typed[] = {
+        {QStringLiteral("300.1.1.1"), QStringLiteral("30.1.1.1")},    // the third digit would pass 255
+        {QStringLiteral("256.0.0.1"), QStringLiteral("25.0.0.1")},
+        {QStringLiteral("1.2.3.4.5"), QStringLiteral("1.2.3.45")},    // no fifth number
+        {QStringLiteral("192.168.1.50"), QStringLiteral("192.168.1.50")},
+        {QStringLiteral("10.0.0.255"), QStringLiteral("10.0.0.255")},
+    };
+    for (const auto& [keys, shown] : typed) {
+        type(*dlg, 1168, keys);
+        EXPECT_EQ(ip->text(), shown) << keys.toStdString();
+    }
+    // An address not finished is refused on save with a message about the address.
+    type(*dlg, 1168, QStringLiteral("10.1.2"));
+    click(*dlg, 1002);
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown()[0].text, SettingsTexts::InvalidIpAddress);
+    EXPECT_TRUE(prompt.shown()[0].text.contains(QStringLiteral("adres IP")));
+    EXPECT_FALSE(QFile::exists(profilePath()));
+}
+
 TEST_F(SettingsDlgTest, EscapeDoesNotCloseTheDialog)
 {
     auto dlg = open();

@@ -80,6 +80,12 @@ TEST_F(SettingsStoreTest, ProfileFileIsOwnerOnly)
     QFile::setPermissions(profilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     ASSERT_TRUE(SaveSettings());
     EXPECT_EQ(Mode(profilePath()), 0600u);
+    // An existing profile with a broader mode is tightened when it is read at start-up.
+    ASSERT_TRUE(QFile::setPermissions(profilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                         QFile::ReadOther));
+    ASSERT_EQ(Mode(profilePath()), 0644u);
+    EXPECT_TRUE(LoadSettings());
+    EXPECT_EQ(Mode(profilePath()), 0600u);
 }
 
 TEST_F(SettingsStoreTest, SmallValuesBesideTheRecord)
