@@ -133,6 +133,9 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
 CCPL_RELVO7Dlg::~CCPL_RELVO7Dlg() {
     m_panelTimer.stop();
     m_pumpTimer.stop();
+    // A fault-journal download is stopped while the window is still whole: its
+    // wait handles events, which must not reach a half-destroyed panel.
+    qDeleteAll(findChildren<JournalButton*>(Qt::FindDirectChildrenOnly));
     // Threads first: the recorder reads the shared block, the polling thread
     // writes the model; both are joined before anything they use goes.
     m_dataDlg->AttachRecorder(nullptr);
