@@ -25,7 +25,7 @@ std::string resolveIpv4(const std::string& host) {
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-        throw UsageError("cannot resolve host '" + host + "'");
+        throw UsageError("cannot resolve host '" + host + "' to an IPv4 address");
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
     freeaddrinfo(found);
@@ -54,6 +54,10 @@ LinkTarget linkTargetFromArgs(const Args& args) {
     if (tcp) {
         t.tcp = true;
         std::string host = *tcp;
+        // The link opens IPv4 connections only (the panel keeps the address as four numbers).
+        if ((!host.empty() && host.front() == '[') || host.find(':') != host.rfind(':'))
+            throw UsageError("'" + host + "' is an IPv6 address; the relay link needs IPv4 "
+                             "(an address such as 192.168.1.50[:502] or a host name that has one)");
         if (auto colon = host.rfind(':'); colon != std::string::npos) {
             t.port = static_cast<uint32_t>(Args::parseInteger(host.substr(colon + 1), "port", 1, 65535));
             host = host.substr(0, colon);

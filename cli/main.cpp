@@ -66,6 +66,16 @@ int main(int argc, char** argv) {
     size_t used = 0;
     const Verb* verb = findVerb(words, used);
     if (!verb) {
+        // The first word of a group of verbs ("db"): name the verbs of the group.
+        std::vector<const Verb*> group;
+        for (const auto& v : allVerbs())
+            if (v.name.rfind(words[0] + " ", 0) == 0) group.push_back(&v);
+        if (!group.empty()) {
+            std::sort(group.begin(), group.end(), [](const Verb* a, const Verb* b) { return a->name < b->name; });
+            std::cerr << "relvo7ctl " << words[0] << ": say which one:\n";
+            for (const Verb* v : group) std::cerr << "  relvo7ctl " << v->synopsis << "\n    " << v->summary << "\n";
+            return ExitUsage;
+        }
         std::cerr << "relvo7ctl: unknown verb '" << words[0] << "' (relvo7ctl --help lists them)\n";
         return ExitUsage;
     }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -45,6 +46,21 @@ std::string measuredText(int row) {
 
 int ledState(const PanelModel& model, int id) { return model.control(id).state.value_or(0); }
 
+// Rows whose raw value means "none" above a limit: the panel's own text for
+// them ("Nie", or the seconds it shows). Empty for every other row.
+std::string panelTextFor(const PanelModel& model, int row) {
+    switch (row) {
+    case 29: return model.text(id::OverloadTripTime); // tOP
+    case 30: return model.text(id::RestartTime);      // tAP
+    case 31: return model.text(id::OverloadWaitTime); // ttP
+    default: return {};
+    }
+}
+bool isNumber(const std::string& text) { return !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-'); }
+
+// The speed is measured over the first second of the link; before that there is none.
+bool speedMeasured() { return PollingSpeed.load() > 0.0f; }
+
 std::string relayMode(const PanelModel& model) {
     if (ledState(model, id::ModeSignalling)) return "przekaźnik sygnalizacji";
     if (ledState(model, id::ModeTimer)) return "przekaźnik czasowy";
@@ -71,13 +87,19 @@ std::string padRight(const std::string& utf8, size_t width) {
 }
 
 void printText(const PanelModel& model, const LinkStatisticsSnapshot& link) {
-    std::cout << "RELVO-7 version " << DeviceVersion.load() << ", " << format("%.2f", PollingSpeed.load())
-              << " registers/s\n";
+    std::cout << "RELVO-7 version " << DeviceVersion.load();
+    if (speedMeasured()) std::cout << ", " << format("%.2f", PollingSpeed.load()) << " registers/s";
+    std::cout << "\n";
     for (int r = 0; r < RELVO7_MEASURE_INFO_COUNT; ++r) {
         const auto& info = dll_nMeasureInfo[r];
         const std::string code = toUtf8(info.pszCode);
-        std::cout << "  " << padRight(code.empty() ? "-" : code, 4) << " " << format("%12s", measuredText(r).c_str())
-                  << " " << padRight(panel::toUtf8(info.pszUnit), 5) << " " << panel::toUtf8(info.pszText) << "\n";
+        const std::string shown = panelTextFor(model, r);
+        const bool word = !shown.empty() && !isNumber(shown); // "Nie": no unit after it
+        const std::string value = word ? shown : measuredText(r);
+        std::cout << "  " << padRight(code.empty() ? "-" : code, 4) << " "
+                  << std::string(value.size() < 12 ? 12 - value.size() : 0, ' ') << value << " "
+                  << padRight(word ? "" : panel::toUtf8(info.pszUnit), 5) << " " << panel::toUtf8(info.pszText)
+                  << "\n";
     }
     std::cout << linkStatsLine(link) << "\n";
     std::cout << "relays:";
@@ -93,12 +115,18 @@ void printText(const PanelModel& model, const LinkStatisticsSnapshot& link) {
 
 void printJson(const PanelModel& model, const LinkStatisticsSnapshot& link) {
     std::ostringstream o;
-    o << "{\"version\":" << DeviceVersion.load() << ",\"speed\":" << format("%.2f", PollingSpeed.load())
+    o << "{\"version\":" << DeviceVersion.load()
+      << ",\"speed\":" << (speedMeasured() ? format("%.2f", PollingSpeed.load()) : std::string("null"))
       << ",\"values\":[";
     for (int r = 0; r < RELVO7_MEASURE_INFO_COUNT; ++r) {
         const auto& info = dll_nMeasureInfo[r];
+        const std::string shown = panelTextFor(model, r);
+        const bool word = !shown.empty() && !isNumber(shown);
         o << (r ? "," : "") << "{\"index\":" << r << ",\"code\":" << jsonString(panel::toUtf8(info.pszCode))
-          << ",\"unit\":" << jsonString(panel::toUtf8(info.pszUnit)) << ",\"value\":" << measuredText(r) << "}";
+          << ",\"unit\":" << jsonString(panel::toUtf8(info.pszUnit))
+          << ",\"value\":" << (word ? std::string("null") : measuredText(r));
+        if (!shown.empty()) o << ",\"text\":" << jsonString(shown);
+        o << "}";
     }
     o << "],\"relays\":{";
     bool first = true;

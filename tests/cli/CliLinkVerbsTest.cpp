@@ -102,6 +102,35 @@ TEST_F(CliAgainstSimulator, StatsCountsTheTimeOutsOfASilentRelay) {
     EXPECT_NE(text.out.find(" 0 time-outs, 0 CRC errors, 0 exceptions"), std::string::npos) << text.out;
 }
 
+TEST(CliMonitorOnce, OldRelayWithoutRegister221AndThePanelsTextsForTimes) {
+    relvo7::sim::SimOptions options;
+    options.version = 12; // no register 221 (remote start and stop) before version 13
+    relvo7::sim::RelaySimulator relay(options);
+    const int port = relay.startTcp();
+    ASSERT_GT(port, 0);
+    relay.freeze(true);
+    relay.failRegister(221, 2);
+    for (int reg : {129, 130, 131}) relay.setRegister(reg, 65535); // tOP, tAP, ttP: none running
+    const std::string tcp = " --timeout 200 --tcp 127.0.0.1:" + std::to_string(port);
+
+    CtlRun text = relvo7ctl("monitor --once" + tcp);
+    EXPECT_EQ(text.status, 0) << text.out;
+    EXPECT_EQ(text.out.find("0.00 registers/s"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("65535"), std::string::npos) << text.out;
+    for (const char* code : {"tOP", "tAP", "ttP"}) {
+        const size_t at = text.out.find(std::string("  ") + code + " ");
+        ASSERT_NE(at, std::string::npos) << code << "\n" << text.out;
+        const std::string line = text.out.substr(at, text.out.find('\n', at) - at);
+        EXPECT_NE(line.find(" Nie "), std::string::npos) << line;
+    }
+
+    CtlRun json = relvo7ctl("monitor --once --json" + tcp);
+    EXPECT_EQ(json.status, 0) << json.out;
+    EXPECT_NE(json.out.find("\"code\":\"tOP\",\"unit\":\"s\",\"value\":null,\"text\":\"Nie\""), std::string::npos)
+        << json.out;
+    EXPECT_EQ(json.out.find("\"speed\":0.00"), std::string::npos) << json.out;
+}
+
 TEST(CliWithoutRelay, RefusedVersionAndClosedPortExitOne) {
     relvo7::sim::SimOptions options;
     options.version = 9;
@@ -134,6 +163,11 @@ TEST(CliUsage, MistakesExitTwoWithAReason) {
         {"identify --tcp 127.0.0.1:0", "port must be"},
         {"write 237 70000 --tcp 127.0.0.1", "VALUE must be"},
         {"identify --tcp", "--tcp needs a value"},
+        {"identify --tcp ::1", "needs IPv4"},
+        {"identify --tcp [::1]:1502", "needs IPv4"},
+        {"db", "db dump FILE"},
+        {"db", "db info FILE"},
+        {"db frobnicate x.db", "db info FILE"},
     };
     for (const auto& c : cases) {
         CtlRun r = relvo7ctl(c.args);
