@@ -68,9 +68,17 @@ TEST_F(ParamsOnlineTest, OpensForTheRelaysVersionAndReadsItOnceVisible)
         EXPECT_FALSE(dlg.grid()->model()->flags(dlg.grid()->model()->indexOf(151)) & Qt::ItemIsEditable);
         busyChecked = true;
     });
+    std::vector<int> positions;
+    QObject::connect(dlg.progressBar(), &QProgressBar::valueChanged, [&](int v) { positions.push_back(v); });
     dlg.show();
     ASSERT_TRUE(waitTransfer(finished));
     EXPECT_TRUE(busyChecked);
+    // The bar went through every group's position and back to 0.
+    std::vector<int> expected;
+    for (int p : params::testing::fullPass(17))
+        if (p != (expected.empty() ? 0 : expected.back()))
+            expected.push_back(p);
+    EXPECT_EQ(positions, expected);
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(finished.front().at(1).value<TransferEnd>(), TransferEnd::Completed);
     EXPECT_EQ(completionTexts(), QStringList{QString::fromUtf16(params::texts::kReadDoneText)});
