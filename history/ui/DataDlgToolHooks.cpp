@@ -26,6 +26,7 @@ void CDataDlg::startToolHooks() {
     if (!ok) delay = 3000;
     const int alarm = qEnvironmentVariableIntValue("RELVO7_DATABASE_SCREENSHOT_ALARM");
     QTimer::singleShot(delay, this, [this, shot, alarm] {
+        updateRecorderButtons(); // as the panel's button leaves them
         show();
         RefreshList();
         for (int row = 0; row < static_cast<int>(m_list.rows().size()); ++row)
