@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and starts the control panel against a simulated relay
 # (cpl_relvo7 -demo): a motor that starts, runs, overloads, trips and is reset,
-# on a loop. Nothing is written to the user's settings or database folder.
+# on a loop, recorded every second into a throw-away database that also holds
+# yesterday (made in the background). Nothing is written to the user's settings
+# or database folder.
 # Without a display the simulated relay's live readings are shown in the
 # terminal instead (relvo7ctl monitor), until Ctrl+C.
 set -euo pipefail

@@ -59,6 +59,7 @@ QString yesterdaysFileName() {
 struct Seen {
     QString folder, currentFolder, databaseFolder;
     bool panelFound = false, dayArrived = false, recording = false;
+    int earlyRows = 0;
     QStringList rows;
     size_t samples = 0;
     int tripRows = 0;
@@ -95,12 +96,19 @@ TEST_F(DemoRun, RecordsIntoAThrowAwayFolderWithYesterdayAndLeavesTheUsersFilesAl
         seen.folder = DataRootFolder();
         seen.currentFolder = QDir::currentPath();
         seen.databaseFolder = DatabaseFolderPath();
-        // The day is made in the background; the panel is up before it.
-        seen.dayArrived = QTest::qWaitFor(
-            [&] { return QFileInfo::exists(seen.databaseFolder + QLatin1Char('/') + yesterday); }, 120000);
+        // The day is made in the background; the panel is up before it, and
+        // "Baza danych", opened at once, takes the day in when it arrives.
         QTest::mouseClick(panel->control<QPushButton>(1117), Qt::LeftButton);
         history::ui::CDataDlg* db = panel->dataDlg();
         seen.recording = db->isVisible() && panel->recorder() && panel->recorder()->TempFileOpen.load() == 1;
+        seen.earlyRows = int(db->list().rows().size());
+        seen.dayArrived = QTest::qWaitFor(
+            [&] {
+                for (const auto& row : db->list().rows())
+                    if (QString::fromStdString(row.fileName) == yesterday) return true;
+                return false;
+            },
+            120000);
         int yesterdayRow = -1;
         for (size_t i = 0; i < db->list().rows().size(); ++i) {
             const auto& row = db->list().rows()[i];
@@ -136,6 +144,7 @@ TEST_F(DemoRun, RecordsIntoAThrowAwayFolderWithYesterdayAndLeavesTheUsersFilesAl
     EXPECT_NE(seen.folder, userDataRoot);
     EXPECT_EQ(seen.currentFolder, seen.folder); // the journal's file question opens here
     EXPECT_TRUE(seen.recording);
+    EXPECT_EQ(seen.earlyRows, 1); // today's recording only: yesterday is still being made
     EXPECT_EQ(seen.rows, (QStringList{QStringLiteral("<recording>"), yesterday}));
     EXPECT_EQ(seen.samples, 86400u); // a full day, a sample every second
     EXPECT_GT(seen.tripRows, 100);   // an overload trip every few minutes
