@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace relvo7::exporter {
@@ -33,7 +34,14 @@ int MetricsServer::start(const std::string& host, int port, std::string& error) 
                 (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return -1;
     }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    ended_ = false;
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        ended_ = true;
+    });
+    // httplib's stop() only reaches a server that is already listening: wait
+    // for that, so a stop() right after start() cannot leave accept() waiting.
+    while (!server_->is_running() && !ended_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return bound;
 }
 

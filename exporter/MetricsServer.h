@@ -3,6 +3,7 @@
 // text format made by a function given at construction) and GET / (a short
 // plain-text status of the relays). The server runs on its own thread from
 // start() until stop() or destruction, which join it.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ public:
 private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::atomic<bool> ended_{false}; // the listening thread has left httplib
 };
 
 } // namespace relvo7::exporter
