@@ -59,6 +59,11 @@ void PollingCycle::run() {
         if (config_.cyclePause.count() > 0) std::this_thread::sleep_for(config_.cyclePause);
         updateSpeed();
         address_ = static_cast<uint32_t>(shared_.deviceAddress.load()) & 0xFFu;
+        // Cycle 1 reads block 150 first: the current-transformer factor must be
+        // known before cycle 1's currents and the values of the alarms already
+        // active (block 240), which are read only once and never again.
+        const bool firstCycle = shared_.cycles.load() == 0;
+        if (firstCycle && !readBlock(150, 4, Block150, &PollingCycle::decode150)) break;
 
         if (!readBlock(100, 10, Block100, &PollingCycle::decode100)) break;
         if (!readBlock(110, 10, Block110, &PollingCycle::decode110)) break;
@@ -81,7 +86,7 @@ void PollingCycle::run() {
             }
         }
         if (slowestDue) {
-            if (!readBlock(150, 4, Block150, &PollingCycle::decode150)) break;
+            if (!firstCycle && !readBlock(150, 4, Block150, &PollingCycle::decode150)) break;
             if (!readBlock(177, 4, Block177, &PollingCycle::decode177)) break;
             if (!readBlock(187, 2, Block187, &PollingCycle::decode187)) break;
             if (!readBlock(221, 1, Block221, &PollingCycle::decode221, false)) break;

@@ -27,7 +27,7 @@ TEST_F(Polling, CycleOneReadsEveryBlockInScheduleOrder) {
     engine().ToggleConnection();
     const std::vector<uint32_t> reads = pollingReads(link);
     const std::vector<uint32_t> expected = {
-        100, 110, 120, 141, 130, 240, 150, 177, 187, 221, // cycle 1
+        150, 100, 110, 120, 141, 130, 240, 177, 187, 221, // cycle 1: the transformer first
         100, 110, 120, 141,                               // cycle 2
         100, 110, 120, 141,                               // cycle 3
         100, 110, 120, 141, 130, 240,                     // cycle 4: slow only
@@ -110,6 +110,26 @@ TEST_P(CurrentTransformer, MultipliesPhaseCurrentsButNeverTheZeroSequence) {
 INSTANTIATE_TEST_SUITE_P(Rule, CurrentTransformer,
                          ::testing::Values(CtCase{15, 1, 150, "57.0 А", 570}, CtCase{15, 1, 100, "5.7 А", 57},
                                            CtCase{14, 1, 150, "5.7 А", 57}));
+
+// An alarm already active at connect is listed in cycle 1 with its value read
+// once: with an external current transformer that value needs the factor 10.
+TEST_F(Polling, AlarmActiveAtConnectShowsItsValueWithTheTransformerFactor) {
+    startSim(15);
+    quietRelay();
+    sim->setRegister(150, 1);   // tPt: external transformer
+    sim->setRegister(151, 150); // tnt above 100: factor 10
+    sim->setRegister(152, 50);
+    sim->setRegister(100, 57);
+    sim->setRegister(300, 57);  // over-current value, tenths of an ampere at the relay
+    sim->setRegister(240, 1);   // fault
+    sim->setRegister(241, 1);   // alarm bit 0: over-current
+    connect();
+    ASSERT_TRUE(waitCycles(1));
+    ASSERT_TRUE(pumpUntil([&] { return !view.rows.empty(); }));
+    EXPECT_EQ(view.rows[0].itemData, 0);
+    EXPECT_EQ(view.rows[0].value, "57.0 A");
+    EXPECT_EQ(view.text(id::PhaseCurrent1), "57.0 А") << "cycle 1's currents too";
+}
 
 // Register values through the whole path to the labels, bars and markers.
 TEST_F(Polling, RegisterMapReachesTheDisplays) {
