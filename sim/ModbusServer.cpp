@@ -18,7 +18,8 @@ namespace relvo7::sim {
 
 namespace {
 
-constexpr int kMaxClients = 32;
+constexpr size_t kMaxClients = 32;   // connections served at once (one thread each)
+constexpr int64_t kMinIdleToDropMs = 1000; // a connection this long without a request may make room
 constexpr uint32_t kIdleWakeUs = 200000; // how often a waiting server looks at its running flag
 // libmodbus pauses for the response time-out before it answers an unknown
 // function (to let the line settle); keep that pause short.
@@ -128,7 +129,17 @@ struct TcpServer::Client {
     int fd = -1;
     std::thread thread;
     std::atomic<bool> finished{false};
+    std::atomic<int64_t> lastRequestMs{0}; // steady clock; the accept counts as a request
+    bool dropped = false;                   // accept thread only
 };
+
+namespace {
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
 
 TcpServer::TcpServer(RequestHandler& handler) : handler_(handler) {}
 TcpServer::~TcpServer() { stop(); }
@@ -179,14 +190,19 @@ void TcpServer::acceptLoop()
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        if (clients_.size() >= kMaxClients) {
-            close(fd); // too many clients at once; this one is turned away
+        // Full: the connection idle longest (a crashed client, a half-open
+        // socket) makes room, so idle connections never lock others out.
+        // Only when every connection asked something within the last second
+        // is the new one turned away.
+        if (liveClients() >= kMaxClients && !dropLongestIdle()) {
+            close(fd);
             continue;
         }
         const int yes = 1;
         setsockopt(fd, IPPROTO_TCP, 1 /* TCP_NODELAY */, &yes, sizeof yes);
         auto client = std::make_unique<Client>();
         client->fd = fd;
+        client->lastRequestMs = steadyMs();
         Client* raw = client.get();
         client->thread = std::thread([this, raw] { serveClient(raw); });
         clients_.push_back(std::move(client));
@@ -195,6 +211,27 @@ void TcpServer::acceptLoop()
     for (auto& c : clients_)
         shutdown(c->fd, SHUT_RDWR);
     reapFinished(true);
+}
+
+size_t TcpServer::liveClients() const
+{
+    size_t n = 0;
+    for (const auto& c : clients_)
+        n += !c->finished && !c->dropped;
+    return n;
+}
+
+bool TcpServer::dropLongestIdle()
+{
+    Client* idlest = nullptr;
+    for (auto& c : clients_)
+        if (!c->finished && !c->dropped && (!idlest || c->lastRequestMs < idlest->lastRequestMs))
+            idlest = c.get();
+    if (!idlest || steadyMs() - idlest->lastRequestMs < kMinIdleToDropMs)
+        return false;
+    idlest->dropped = true;
+    shutdown(idlest->fd, SHUT_RDWR); // its thread sees the end and finishes; reaped as usual
+    return true;
 }
 
 void TcpServer::reapFinished(bool all)
@@ -222,6 +259,7 @@ void TcpServer::serveClient(Client* client)
         while (running_) {
             const int rc = modbus_receive(ctx, query);
             if (rc > 0) {
+                client->lastRequestMs = steadyMs();
                 answer(ctx, handler_, maps, query, rc, false);
             } else if (rc < 0 && errno != ETIMEDOUT) {
                 break; // closed by the peer or a malformed frame: drop this client only

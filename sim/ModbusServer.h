@@ -45,6 +45,8 @@ private:
     void acceptLoop();
     void serveClient(Client* client);
     void reapFinished(bool all);
+    size_t liveClients() const;
+    bool dropLongestIdle(); // false when every connection asked something lately
 
     RequestHandler& handler_;
     std::atomic<bool> running_{false};

@@ -432,13 +432,18 @@ int RelayModel::alarmValueFor(int bit) const
 {
     const int ct = ctFactor();
     switch (bit) {
-    case 0: case 2: case 4: case 5: case 6: case 7: case 11:
+    // Each protection's own quantity, in the relay's current encoding (divided by the CT factor).
+    case 0: case 6: case 7: case 11:
         return clampU16(maxCurrent() * 10.0 / ct);
+    case 2: return clampU16(sequences(current_).zero * 10.0 / ct);     // earth fault: zero sequence
+    case 4: return clampU16(sequences(current_).negative * 10.0 / ct); // negative sequence
+    case 5: return clampU16(*std::min_element(current_.begin(), current_.end()) * 10.0 / ct); // lowest phase
     case 1: return clampU16(thermal_ * 100.0 / kTripLevel);
     case 8: return regs_[reg::Temperature1];
     case 9: return regs_[reg::Temperature2];
     case 12: return clampU16(minLineVoltage());
-    case 13: case 14: return clampU16(maxLineVoltage());
+    case 13: return clampU16(maxLineVoltage());
+    case 14: return clampU16(sequences(phaseVolts_).negative); // asymmetry: negative-sequence voltage
     case 15: return clampU16(insulation_);
     case 25: return regs_[reg::AnalogCurrent];
     case 26: return regs_[reg::AnalogVoltage];

@@ -397,6 +397,29 @@ TEST(RelayModelAlarms, AlarmBitSetsFaultAndValue)
     EXPECT_EQ(m.value(r::StatusWord) & r::StatusFault, 0);
 }
 
+// A manual alarm carries the quantity of its own protection, as the measurement
+// registers show it at that moment (CT factor 1).
+TEST_F(RunningRelay, ManualAlarmValuesAreTheirProtectionsQuantity)
+{
+    m.setPhaseLost(true); // unbalanced: zero and negative sequence, one low phase
+    m.advance(0.3);
+    const int lowest = std::min({m.value(r::PhaseCurrent1), m.value(r::PhaseCurrent1 + 1), m.value(r::PhaseCurrent1 + 2)});
+    const std::pair<int, int> cases[] = {
+        {2, m.value(r::ZeroSeqCurrent)},
+        {4, m.value(r::NegSeqCurrent)},
+        {5, lowest},
+        {14, m.value(r::NegSeqVoltage)},
+    };
+    for (const auto& [bit, quantity] : cases) {
+        m.setAlarmBit(bit, true);
+        EXPECT_EQ(m.value(r::AlarmValueFirst + bit), quantity) << "alarm bit " << bit;
+        m.setAlarmBit(bit, false);
+    }
+    // Highest phase current and highest line voltage are not what these rows hold.
+    EXPECT_NE(m.value(r::AlarmValueFirst + 5),
+              std::max({m.value(r::PhaseCurrent1), m.value(r::PhaseCurrent1 + 1), m.value(r::PhaseCurrent1 + 2)}));
+}
+
 TEST(RelayModelSeed, SameSeedSameValues)
 {
     SimOptions o = opts();

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -303,6 +304,31 @@ TEST_F(TcpSim, ManyClientsAndBadClientsAtOnce)
     EXPECT_EQ(good.load(), 160);
     EXPECT_EQ(bad.load(), 0);
     EXPECT_EQ(read1(client.get(), 217), 55);
+}
+
+TEST_F(TcpSim, IdleConnectionsNeverLockOthersOut)
+{
+    // The fixture's client is one; 40 more connect and say nothing (crashed
+    // clients, half-open sockets): more than the server serves at once.
+    std::vector<int> idle;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = rawConnect(port);
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // idle long enough to make room
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto fresh = tcpClient(port, 2000);
+        ASSERT_TRUE(fresh) << "attempt " << attempt;
+        EXPECT_EQ(read1(fresh.get(), 217), 55) << "a new client is served, attempt " << attempt;
+    }
+    // The oldest idle connections were the ones dropped: the first sees the end.
+    pollfd p{idle.front(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1);
+    char byte = 0;
+    EXPECT_EQ(read(idle.front(), &byte, 1), 0);
+    for (int fd : idle)
+        close(fd);
 }
 
 TEST(SimTcp, VersionAndAddressOptions)
