@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <ctime>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,40 @@ TEST_F(DemoRun, RecordsIntoAThrowAwayFolderWithYesterdayAndLeavesTheUsersFilesAl
     EXPECT_EQ(RecordingThreadRunning.load(), 0);
     EXPECT_EQ(snapshot(userRoots), before);
     qputenv("HOME", previousHome);
+    PanelConnected.store(0);
+}
+
+// Child processes of this process that are still alive (not zombies).
+int livingChildren() {
+    int n = 0;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        QFile stat(it.next() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == ::getpid() && fields[0] != "Z") ++n;
+    }
+    return n;
+}
+
+TEST_F(DemoRun, ClosedWhileYesterdayIsBeingMadeLeavesNoProcessAndNoFolder) {
+    const int childrenBefore = livingChildren();
+    QString folder;
+    int childrenDuring = 0;
+    QTimer::singleShot(0, [&] {
+        auto* panel = qobject_cast<CCPL_RELVO7Dlg*>(QApplication::activeModalWidget());
+        if (!panel) return;
+        folder = DataRootFolder();
+        childrenDuring = livingChildren();
+        prompt.addAnswer(PromptYes);
+        panel->requestClose();
+    });
+    EXPECT_EQ(RunDemoPanel(), 0);
+    EXPECT_EQ(childrenDuring, childrenBefore + 1); // the day's generator
+    EXPECT_EQ(livingChildren(), childrenBefore);
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
     PanelConnected.store(0);
 }
 
