@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <cstdio>
 #include <unistd.h>
 
@@ -21,6 +23,10 @@ DemoSession::DemoSession(QString generator)
     const QDir root(folder_.path());
     if (!root.mkpath(QStringLiteral("relvo_settings")) || !root.mkpath(QStringLiteral("relvo_db"))) return;
     SetProfileFilePath(root.filePath(QStringLiteral("demo-profile.conf")));
+    // Qt's own per-user settings too (the file dialogs keep their folder
+    // history in QtProject.conf).
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder_.path());
     qputenv(kDataDirVariable, QFile::encodeName(folder_.path()));
     QDir::setCurrent(folder_.path());
 
@@ -45,6 +51,10 @@ DemoSession::~DemoSession() {
     }
     simulator_.reset();
     SetProfileFilePath(previousProfile_);
+    // Qt's default for per-user settings on this platform.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     if (hadDataDir_)
         qputenv(kDataDirVariable, previousDataDir_);
     else

@@ -2,7 +2,8 @@
 // The demo run ("-demo"): a simulated relay playing its motor scenario on a
 // free loopback port, and a throw-away folder for the run that holds its
 // profile, its "relvo_settings" and "relvo_db", and is the current folder (so
-// the journal's and the export's file questions open there). The folder starts
+// the journal's and the export's file questions open there); Qt's own per-user
+// settings (the file dialogs' history) go there too. The folder starts
 // with one generated earlier day: `relvo7ctl db demo-day`, started in the
 // background, records yesterday's demo into it in a few seconds. At the end the
 // generator is stopped, the profile, data folder and current folder point back

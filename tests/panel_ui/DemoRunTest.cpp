@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <ctime>
 #include <unistd.h>
@@ -58,7 +59,7 @@ QString yesterdaysFileName() {
 
 // What the run showed, read while the panel was up.
 struct Seen {
-    QString folder, currentFolder, databaseFolder;
+    QString folder, currentFolder, databaseFolder, qtSettings;
     bool panelFound = false, dayArrived = false, recording = false;
     int earlyRows = 0;
     QStringList rows;
@@ -87,6 +88,7 @@ TEST_F(DemoRun, RecordsIntoAThrowAwayFolderWithYesterdayAndLeavesTheUsersFilesAl
     const auto before = snapshot(userRoots);
     const QString userDataRoot = DataRootFolder();
     const QString userCurrent = QDir::currentPath();
+    const QString userQtSettings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
 
     const QString yesterday = yesterdaysFileName();
     Seen seen;
@@ -97,6 +99,7 @@ TEST_F(DemoRun, RecordsIntoAThrowAwayFolderWithYesterdayAndLeavesTheUsersFilesAl
         seen.folder = DataRootFolder();
         seen.currentFolder = QDir::currentPath();
         seen.databaseFolder = DatabaseFolderPath();
+        seen.qtSettings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
         // The day is made in the background; the panel is up before it, and
         // "Baza danych", opened at once, takes the day in when it arrives.
         QTest::mouseClick(panel->control<QPushButton>(1117), Qt::LeftButton);
@@ -144,6 +147,7 @@ TEST_F(DemoRun, RecordsIntoAThrowAwayFolderWithYesterdayAndLeavesTheUsersFilesAl
     EXPECT_TRUE(seen.dayArrived) << qPrintable(yesterday);
     EXPECT_NE(seen.folder, userDataRoot);
     EXPECT_EQ(seen.currentFolder, seen.folder); // the journal's file question opens here
+    EXPECT_TRUE(seen.qtSettings.startsWith(seen.folder + QLatin1Char('/'))) << qPrintable(seen.qtSettings);
     EXPECT_TRUE(seen.recording);
     EXPECT_EQ(seen.earlyRows, 1); // today's recording only: yesterday is still being made
     EXPECT_EQ(seen.rows, (QStringList{QStringLiteral("<recording>"), yesterday}));
@@ -158,6 +162,7 @@ TEST_F(DemoRun, RecordsIntoAThrowAwayFolderWithYesterdayAndLeavesTheUsersFilesAl
     EXPECT_EQ(DataRootFolder(), userDataRoot);
     EXPECT_EQ(QDir::currentPath(), userCurrent);
     EXPECT_EQ(ProfileFilePath(), profilePath());
+    EXPECT_EQ(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName(), userQtSettings);
     EXPECT_EQ(RecordingThreadRunning.load(), 0);
     EXPECT_EQ(snapshot(userRoots), before);
     qputenv("HOME", previousHome);
