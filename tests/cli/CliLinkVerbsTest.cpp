@@ -168,6 +168,10 @@ TEST(CliUsage, MistakesExitTwoWithAReason) {
         {"db", "db dump FILE"},
         {"db", "db info FILE"},
         {"db frobnicate x.db", "db info FILE"},
+        {"db demo-day", "takes the folder"},
+        {"db demo-day /nonexistent --date 31.02.2026", "no such day: 31.02.2026"},
+        {"db demo-day /nonexistent --date 2026-02-01", "DD.MM.YYYY"},
+        {"db demo-day /nonexistent --interval 0", "--interval"},
     };
     for (const auto& c : cases) {
         CtlRun r = relvo7ctl(c.args);
