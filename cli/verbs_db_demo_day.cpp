@@ -27,10 +27,16 @@ DayDate parseDate(const std::string& text) {
     return {d, m, y};
 }
 
+// The calendar day before today's local date (not 24 hours ago, which is two
+// days back just after a 23-hour day).
 DayDate yesterday() {
-    std::time_t now = std::time(nullptr) - 86400;
+    const std::time_t now = std::time(nullptr);
     std::tm t{};
     ::localtime_r(&now, &t);
+    t.tm_mday -= 1;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    ::mktime(&t); // normalises the 0th of a month
     return {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900};
 }
 

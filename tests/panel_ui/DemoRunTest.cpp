@@ -51,9 +51,13 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 QString yesterdaysFileName() {
-    const std::time_t t = std::time(nullptr) - 86400;
+    const std::time_t now = std::time(nullptr);
     std::tm local{};
-    ::localtime_r(&t, &local);
+    ::localtime_r(&now, &local);
+    local.tm_mday -= 1;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    ::mktime(&local);
     return QString::fromStdString(dayFileName({local.tm_mday, local.tm_mon + 1, local.tm_year + 1900}, 0));
 }
 
