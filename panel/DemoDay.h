@@ -3,7 +3,7 @@
 // scenario stepped second by second, read by the panel's own polling cycle and
 // sampled by the real recorder on a clock that moves only when the next sample
 // is due, so a full day of 1-second samples takes seconds, not a day. Used by
-// `relvo7ctl demo-day` (which the demo run starts in the background) and by
+// `relvo7ctl db demo-day` (which the demo run starts in the background) and by
 // bench's make_demo_day. It drives the process-wide measurement block and
 // running flags, so it runs in a process that does nothing else.
 #include <functional>
