@@ -74,8 +74,13 @@ int busThroughput(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const uint64_t after = registersRead(poller);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    uint64_t failed = 0;
-    for (const auto& s : poller.snapshot()) failed += s.link.transactions - s.link.successes;
+    uint64_t failed = 0, replies = 0;
+    double replySeconds = 0;
+    for (const auto& s : poller.snapshot()) {
+        failed += s.link.transactions - s.link.successes;
+        replies += s.link.replies;
+        replySeconds += std::chrono::duration<double>(s.link.totalReply).count();
+    }
     poller.stop();
 
     const RelayDecoder decoder(55);
@@ -84,9 +89,12 @@ int busThroughput(double seconds) {
     const double limit = decoder.registersPerPoll() / pollLine;
     const double measured = static_cast<double>(after - before) / elapsed;
     std::printf("bus: 3 relays on one 9600 8N2 line, %.1f s: %.1f registers/s of a line limit of %.1f "
-                "(%u registers in %zu reads a poll) = %.1f %%, failed transactions %llu\n",
+                "(%u registers in %zu reads a poll) = %.1f %%, failed transactions %llu; mean transaction %.2f ms "
+                "against %.2f ms of line time\n",
                 elapsed, measured, limit, decoder.registersPerPoll(), decoder.blocks().size(),
-                100.0 * measured / limit, static_cast<unsigned long long>(failed));
+                100.0 * measured / limit, static_cast<unsigned long long>(failed),
+                replies ? 1000.0 * replySeconds / static_cast<double>(replies) : 0.0,
+                1000.0 * pollLine / static_cast<double>(decoder.blocks().size()));
     return 0;
 }
 
