@@ -107,10 +107,10 @@ int runServe(const Args& args) {
 
 const VerbRegistrar serveVerb(
     {"serve",
-     "serve --relay NAME=CONNECTION [--relay ...] | --config FILE [--listen HOST:PORT] [--interval S] [--timeout MS]",
-     "poll many relays and serve their values to Prometheus at http://HOST:PORT/metrics "
-     "(CONNECTION: tcp:HOST[:PORT][@ADDRESS] or serial:DEVICE[,baud=N,parity=P,stop=N][@ADDRESS]; "
-     "listen 127.0.0.1:9727, interval 1 s, time-out 500 ms unless given)",
+     "serve --relay NAME=CONN... | --config FILE",
+     "Prometheus exporter: polls many relays, serves http://127.0.0.1:9727/metrics "
+     "(CONN: tcp:HOST[:PORT][@ADDR] or serial:DEV[,baud=N,parity=P,stop=N][@ADDR]; "
+     "--listen HOST:PORT, --interval S (1), --timeout MS (500))",
      {"--relay", "--config", "--listen", "--interval", "--timeout"},
      {},
      false,
