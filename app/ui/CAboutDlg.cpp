@@ -23,7 +23,8 @@ QString CAboutDlg::FirmwareRangeText()
     return QString::asprintf("Wersja firmware %d - %d", int(dll_nVerMinor), int(dll_nVerMajor));
 }
 
-QString CAboutDlg::MakerWebAddress() { return QStringLiteral("https://www.tarnwell.example/"); }
+// The same address as the panel's title bar.
+QString CAboutDlg::MakerWebAddress() { return QStringLiteral("www.tarnwell.pl"); }
 
 namespace {
 
@@ -60,7 +61,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     range->setObjectName(QStringLiteral("1161"));
     auto* version = new QLabel(QStringLiteral("Wersja programu 2.2"), this);
     const QString url = MakerWebAddress();
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(url.toHtmlEscaped()), this);
+    auto* link = new QLabel(
+        QStringLiteral("<a href=\"https://%1/\">%1</a>").arg(url.toHtmlEscaped()), this);
     link->setObjectName(QStringLiteral("1126"));
     link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     link->setOpenExternalLinks(false);

@@ -120,6 +120,9 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, &CCPL_RELVO7Dlg::onAbout);
     connect(m_address, &QLineEdit::textEdited, this, &CCPL_RELVO7Dlg::onAddressEdited);
+    m_addressCheck.setSingleShot(true);
+    m_addressCheck.setInterval(1500);
+    connect(&m_addressCheck, &QTimer::timeout, this, &CCPL_RELVO7Dlg::onAddressFinished);
     m_address->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
 
@@ -350,12 +353,19 @@ void CCPL_RELVO7Dlg::onAbout() {
 void CCPL_RELVO7Dlg::onAddressEdited() {
     bool ok = false;
     const int address = m_address->text().toInt(&ok);
-    if (!ok) return; // an empty field is reported when it is left
+    if (!ok) {
+        // Reported when the field is left, or after a pause in typing: the
+        // operator may not leave it at all while the panel runs.
+        m_addressCheck.start();
+        return;
+    }
+    m_addressCheck.stop();
     SharedStore(Settings().nDeviceAddress, static_cast<int32_t>(address));
     m_engine->setDeviceAddress(address);
 }
 
 void CCPL_RELVO7Dlg::onAddressFinished() {
+    m_addressCheck.stop();
     bool ok = false;
     m_address->text().toInt(&ok);
     if (ok) return;
@@ -542,6 +552,8 @@ void CCPL_RELVO7Dlg::resetGraphLevel(int ident) {
 
 void CCPL_RELVO7Dlg::insertAlarmRow(int, const AlarmRow& row) {
     const int r = m_alarms->InsertItem(0, u(row.name), row.itemData);
+    // The name column is narrower than the longest names: the whole name on hover.
+    if (QTableWidgetItem* name = m_alarms->item(r, 0)) name->setToolTip(u(row.name));
     m_alarms->SetItemText(r, 1, u(row.code));
     m_alarms->SetItemText(r, 2, u(row.value));
     m_alarms->SetItemText(r, 3, u(row.time));

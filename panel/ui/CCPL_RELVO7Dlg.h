@@ -136,6 +136,7 @@ private:
     history::ui::CDataDlg* m_dataDlg = nullptr; // "Baza danych RELVO-7", hidden until button 1117
     QTimer m_panelTimer; // PanelTimer, id 4096, 1000 ms
     QTimer m_pumpTimer;  // applies the model, 40 ms
+    QTimer m_addressCheck; // an unreadable address field is reported after a pause
     uint64_t m_appliedBatches = 0;
     bool m_closed = false;
     bool m_closing = false; // the closing sequence (and its question) is running

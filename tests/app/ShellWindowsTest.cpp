@@ -134,6 +134,11 @@ TEST_F(ShellWindowsTest, AboutBoxShowsTheAcceptedFirmwareRange)
     for (QLabel* l : about.findChildren<QLabel*>())
         found = found || l->text() == QStringLiteral("Wersja programu 2.2");
     EXPECT_TRUE(found);
+    // The maker's address as the panel's title shows it.
+    QLabel* web = about.findChild<QLabel*>(QStringLiteral("1126"));
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->text(), QStringLiteral("<a href=\"https://www.tarnwell.pl/\">www.tarnwell.pl</a>"));
+    EXPECT_EQ(CAboutDlg::MakerWebAddress(), QStringLiteral("www.tarnwell.pl"));
 }
 
 TEST_F(ShellWindowsTest, F1AndTheAboutButtonOpenTheAboutBox)

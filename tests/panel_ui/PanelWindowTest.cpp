@@ -227,6 +227,15 @@ TEST_F(PanelWindow, AddressFieldGoesIntoTheSettingsRecordAndBadInputIsReported) 
     EXPECT_EQ(SharedLoad(Settings().nDeviceAddress), 12);
     EXPECT_EQ(w.engine().polling().deviceAddress.load(), 12);
 
+    // Emptied and not left (the panel runs on, nothing takes the focus): reported after a pause.
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_TRUE(edit->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt.shown().isEmpty(); }, 5000)) << "an empty field is reported";
+    EXPECT_EQ(prompt.shown().front().text, QStringLiteral("Wprowadź liczbę całkowitą."));
+    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    prompt.clear();
+
     edit->clear();
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason); // leaving the empty field
     QApplication::sendEvent(edit, &leave);
@@ -532,6 +541,7 @@ TEST_F(PanelWindow, LiveAgainstTheSimulatedRelay) {
     auto* list = w.control<CXListCtrl>(1046);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() > 0 && w.control<CXLed>(1059)->GetState(); }, 15000));
     EXPECT_FALSE(list->GetItemText(0, 0).isEmpty());
+    EXPECT_EQ(list->item(0, 0)->toolTip(), list->GetItemText(0, 0)) << "the full name on hover";
     EXPECT_NE(AlarmMask.load(), 0u);
 
     // Disconnect: idle again.
