@@ -49,13 +49,22 @@ void PanelEngine::connectSequence() {
     connectionClock_ = 0;
     shared_.deviceAddress.store(settings_.nDeviceAddress);
 
-    const OpenResult opened = openTransport(link_, settings_);
+    // The link part touches neither the model nor the prompt: it may run on a worker.
+    OpenResult opened;
+    bool identified = false;
+    const std::function<void()> linkWork = [&] {
+        opened = openTransport(link_, settings_);
+        if (opened.ok)
+            identified = IdentifyDevice(link_, static_cast<uint32_t>(settings_.nDeviceAddress), settings_.nRetries);
+    };
+    if (runLinkWork_) runLinkWork_(linkWork);
+    else linkWork();
     if (!opened.ok) {
         showError(opened.message);
         disconnectSequence();
         return;
     }
-    if (!IdentifyDevice(link_, static_cast<uint32_t>(settings_.nDeviceAddress), settings_.nRetries)) {
+    if (!identified) {
         showError(text::kMsgIdentify);
         disconnectSequence();
         return;

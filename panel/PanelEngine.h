@@ -53,6 +53,12 @@ public:
     void setPasswordAsker(PasswordAsker asker) { askPassword_ = std::move(asker); }
     // The program's close handling, run when the polling thread cannot start.
     void setFatalHandler(std::function<void()> handler) { fatal_ = std::move(handler); }
+    // Runs the link part of the connect (open, set-up, identification), which
+    // may take seconds on a silent serial line, and returns when it is done.
+    // The window runs it on a worker thread while it keeps handling events
+    // (busy cursor, buttons disabled); without a runner it runs in place.
+    using LinkWorkRunner = std::function<void(const std::function<void()>& work)>;
+    void setLinkWorkRunner(LinkWorkRunner runner) { runLinkWork_ = std::move(runner); }
 
     // Button 1051: connect when disconnected, disconnect when connected.
     void ToggleConnection();
@@ -111,6 +117,7 @@ private:
     EngineTimings timings_;
     PasswordAsker askPassword_;
     std::function<void()> fatal_;
+    LinkWorkRunner runLinkWork_;
 
     ConnectionSettings settings_; // as read at the last connect
     PollingShared shared_;

@@ -16,6 +16,10 @@
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QToolTip>
+#include <QEventLoop>
+#include <QPointer>
+#include <atomic>
+#include <thread>
 #include <QWindow>
 #include <cstdio>
 #include <ctime>
@@ -90,6 +94,7 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
     });
     // A polling thread that cannot start ends the program through the close handling.
     m_engine->setFatalHandler([this] { requestClose(); });
+    m_engine->setLinkWorkRunner([this](const std::function<void()>& work) { runLinkWork(work); });
 
     buildControls();
 
@@ -411,8 +416,52 @@ void CCPL_RELVO7Dlg::releaseResources() {
     }
 }
 
+void CCPL_RELVO7Dlg::runLinkWork(const std::function<void()>& work) {
+    // Opening the port and identifying the relay can take seconds (a serial
+    // line that does not answer): a worker does it while the window keeps
+    // painting, with the busy cursor and the buttons that start something disabled.
+    // The automatic connection of the initialisation runs before the window
+    // is shown and before its modal run: there it runs in place, as before.
+    if (!isVisible()) {
+        work();
+        return;
+    }
+    m_connecting = true;
+    QList<QPointer<QWidget>> disabled;
+    for (int ident : {int(id::Connect), int(id::Settings), 1001, 1117, int(id::Journal), 1050, 1049}) {
+        QWidget* w = control(ident);
+        if (w && w->isEnabled()) {
+            w->setEnabled(false);
+            disabled << w;
+        }
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QEventLoop wait;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done.store(true);
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    if (!done.load()) wait.exec();
+    worker.join();
+    QApplication::restoreOverrideCursor();
+    for (const QPointer<QWidget>& w : std::as_const(disabled))
+        if (w) w->setEnabled(true);
+    m_connecting = false;
+    // A close asked for meanwhile comes once the connect has finished.
+    if (m_closeAfterConnect) {
+        m_closeAfterConnect = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
 bool CCPL_RELVO7Dlg::requestClose() {
     if (m_closed) return true;
+    if (m_connecting) {
+        m_closeAfterConnect = true; // the connect's worker holds the link; closed when it is done
+        return false;
+    }
     // A second request while the closing question is open (the close box after
     // "Zakończ") is ignored: only the answer to that question decides.
     if (m_closing) return false;

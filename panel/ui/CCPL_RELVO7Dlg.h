@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "PanelColours.h"
@@ -114,6 +115,7 @@ private:
     void updateTray(bool tick);
     void releaseResources();
     void startToolHooks();
+    void runLinkWork(const std::function<void()>& work);
 
     PanelWindowOptions m_options;
     PanelColours m_colours;
@@ -140,6 +142,8 @@ private:
     uint64_t m_appliedBatches = 0;
     bool m_closed = false;
     bool m_closing = false; // the closing sequence (and its question) is running
+    bool m_connecting = false;       // the connect's link work runs on its worker
+    bool m_closeAfterConnect = false; // a close request came meanwhile
     bool m_shownOnce = false;
 };
 

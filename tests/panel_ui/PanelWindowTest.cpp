@@ -475,6 +475,44 @@ TEST_F(PanelWindow, SecondCloseRequestWhileTheClosingQuestionIsOpenIsIgnored) {
     setPrompt(&prompt);
 }
 
+TEST_F(PanelWindow, ConnectingToASilentRelayKeepsTheWindowAliveWithABusyCursor) {
+    sim::RelaySimulator relay;
+    const int port = relay.startTcp();
+    ASSERT_GT(port, 0);
+    useSimulator(port, false);
+    Settings().nTimeout = 200;
+    Settings().nRetries = 1; // five passes of one read: about 1.5 s of identification
+    relay.silenceFor(5000);
+    CCPL_RELVO7Dlg w(options);
+    w.show();
+
+    int ticks = 0;
+    bool busyCursor = false, buttonsDisabled = true, closeAccepted = true;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        ++ticks;
+        const QCursor* cursor = QApplication::overrideCursor();
+        busyCursor = busyCursor || (cursor && cursor->shape() == Qt::WaitCursor);
+        for (int id : {1051, 1000, 1049}) buttonsDisabled = buttonsDisabled && !w.control(id)->isEnabled();
+        if (ticks == 3) closeAccepted = w.close(); // the close box while connecting: after the connect
+    });
+    probe.start(50);
+    qobject_cast<QPushButton*>(w.control(1051))->click(); // returns once the connect has ended
+    probe.stop();
+
+    EXPECT_GE(ticks, 5) << "the window thread handled events while the relay was silent";
+    EXPECT_TRUE(busyCursor);
+    EXPECT_TRUE(buttonsDisabled);
+    EXPECT_FALSE(closeAccepted);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(PanelConnected.load(), 0);
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown().front().text, q(text::kMsgIdentify));
+    EXPECT_TRUE(w.control(1051)->isEnabled());
+    EXPECT_TRUE(w.control(1000)->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isClosed(); }, 3000)) << "the close asked for meanwhile";
+}
+
 TEST_F(PanelWindow, ShowingAndHidingTheMotorButtonsMovesNothing) {
     CCPL_RELVO7Dlg w(options);
     w.show();
