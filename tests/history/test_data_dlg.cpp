@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(test::eventually([&] { return written.load() >= n; }));
     }
     std::unique_ptr<CDataDlg> dialog() {
-        auto d = std::make_unique<CDataDlg>(DataDlgOptions{folder.path(), dll_nVerDll, false});
+        auto d = std::make_unique<CDataDlg>(DataDlgOptions{folder.path(), dll_nVerDll, false, {}});
         d->AttachRecorder(recorder.get());
         return d;
     }

@@ -32,7 +32,7 @@ protected:
             samples.push_back(s);
         }
         test::writeDayFile(folder / "10122026.db", {10, 12, 2026}, samples, dll_nVerDll);
-        dlg = std::make_unique<CDataDlg>(DataDlgOptions{folder.path(), dll_nVerDll, false});
+        dlg = std::make_unique<CDataDlg>(DataDlgOptions{folder.path(), dll_nVerDll, false, {}});
         dlg->SetFileOpener([this](const QString& p) { opened << p; });
         dlg->show();
         files = dlg->control<CXDBListCtrl>(1129);

@@ -127,7 +127,9 @@ TEST(ExportReaders, RelvoctlDbExportReportsRowsSheetsAndExitCodes) {
         for (const auto& a : c.args) argv.push_back(a == "--out" ? a : folder / a);
         ChildProcess p(argv);
         EXPECT_EQ(p.wait(), c.exit) << c.args[0];
-        if (!c.out.empty()) EXPECT_NE(p.text().find(c.out), std::string::npos) << p.text();
+        if (!c.out.empty()) {
+            EXPECT_NE(p.text().find(c.out), std::string::npos) << p.text();
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "b.xls"));
 }
