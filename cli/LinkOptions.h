@@ -33,6 +33,24 @@ LinkTarget linkTargetFromArgs(const Args& args);
 bool openLink(const LinkTarget& target, std::string& error);
 void closeLink(const LinkTarget& target);
 
+// Opens the link for a verb's lifetime and closes it on every path.
+class LinkSession {
+public:
+    explicit LinkSession(const LinkTarget& t) : target_(t) { open_ = openLink(t, error_); }
+    ~LinkSession() {
+        if (open_) closeLink(target_);
+    }
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
+    bool open() const { return open_; }
+    const std::string& error() const { return error_; }
+
+private:
+    LinkTarget target_;
+    bool open_ = false;
+    std::string error_;
+};
+
 // "time-out", "exception code 2", "CRC error", ... for a link-library result.
 std::string describeLinkResult(int code);
 

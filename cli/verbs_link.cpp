@@ -12,22 +12,6 @@
 namespace relvo7::cli {
 namespace {
 
-// Opens the link for the verb's lifetime and closes it on every path.
-class LinkSession {
-public:
-    explicit LinkSession(const LinkTarget& t) : target_(t) { open_ = openLink(t, error_); }
-    ~LinkSession() {
-        if (open_) closeLink(target_);
-    }
-    bool open() const { return open_; }
-    const std::string& error() const { return error_; }
-
-private:
-    LinkTarget target_;
-    bool open_ = false;
-    std::string error_;
-};
-
 int fail(const std::string& verb, const std::string& reason) {
     std::cerr << "relvo7ctl " << verb << ": " << reason << "\n";
     return ExitFailure;

@@ -28,21 +28,6 @@ int fail(const std::string& verb, const std::string& reason) {
     return ExitFailure;
 }
 
-class LinkSession {
-public:
-    explicit LinkSession(const LinkTarget& t) : target_(t) { open_ = openLink(t, error_); }
-    ~LinkSession() {
-        if (open_) closeLink(target_);
-    }
-    bool open() const { return open_; }
-    const std::string& error() const { return error_; }
-
-private:
-    LinkTarget target_;
-    bool open_ = false;
-    std::string error_;
-};
-
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
 // "tnt : Prąd znamionowy PP [A]" -> name "tnt : Prąd znamionowy PP", unit "A".

@@ -1,4 +1,5 @@
 #include "DayFileExport.h"
+#include "FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,16 +16,6 @@
 namespace relvo7 {
 
 namespace {
-
-struct Fd {
-    int fd;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 // Reads up to `len` bytes at `at`; returns how many came (short at the end).
 std::size_t readAt(int fd, uint8_t* buf, std::size_t len, off_t at) {

@@ -1,4 +1,5 @@
 #include "DayFileReader.h"
+#include "FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,17 +11,6 @@
 namespace relvo7 {
 
 namespace {
-
-// Closes the descriptor on every path.
-struct Fd {
-    int fd;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 bool readFullyAt(int fd, uint8_t* buf, std::size_t len, off_t at) {
     std::size_t done = 0;

@@ -56,7 +56,9 @@ static std::optional<std::string_view> keyName(std::string_view line)
 
 ProfileText::Line ProfileText::makeLine(std::string text, std::string ending, bool first)
 {
-    Line line{std::move(text), std::move(ending)};
+    Line line;
+    line.text = std::move(text);
+    line.ending = std::move(ending);
     std::string_view view = line.text;
     if (first && view.substr(0, 3) == "\xEF\xBB\xBF")
         view.remove_prefix(3); // a UTF-8 mark some editors put first

@@ -117,7 +117,9 @@ TEST(AlarmHistory, HistoryTimesParseOnlyWithinTheDay) {
     for (const Case& c : cases) {
         const auto t = parseHistoryTime(c.text);
         EXPECT_EQ(t.has_value(), c.ok) << c.text;
-        if (t && c.ok) EXPECT_EQ(*t, c.t) << c.text;
+        if (t && c.ok) {
+            EXPECT_EQ(*t, c.t) << c.text;
+        }
     }
 }
 

@@ -58,8 +58,9 @@ TEST(ChartLayers, ColumnFormDrawsTheSamePixelsAsEverySample) {
                     << c.name << " " << size.width() << " channel " << k + 1 << " first difference at "
                     << firstDifference(literal.layers.layer(k), folded.layers.layer(k));
             }
-            if (c.start == 0 && c.end == 86400)
+            if (c.start == 0 && c.end == 86400) {
                 EXPECT_LT(folded.segments[0].size() * 10, literal.segments[0].size()) << "folding saves little";
+            }
         }
     }
 }

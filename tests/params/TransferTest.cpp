@@ -165,8 +165,9 @@ TEST(TransferWrite, AllSendsEveryEnabledItemAndNeverADisabledOne)
             EXPECT_GT(w.result, 0) << w.reg;
             for (int disabled : {207, 208, 209, 210, 212, 217})
                 EXPECT_NE(w.reg, static_cast<uint32_t>(disabled));
-            if (c.version < 21)
+            if (c.version < 21) {
                 EXPECT_NE(w.reg, 211u);
+            }
         }
         EXPECT_EQ(relay.sim->registerValue(151), 400);
         EXPECT_FALSE(tree.findItem(151)->IsChanged());
