@@ -302,7 +302,11 @@ void CDataDlg::OnInitDialog() {
     const QFontMetrics metrics(m_files->font());
     const int dateWidth = std::max(70, metrics.horizontalAdvance(QStringLiteral("00.00.0000")) + 16);
     const int timeWidth = std::max(60, metrics.horizontalAdvance(QStringLiteral("00:00:00")) + 16);
-    m_files->InsertColumn(0, t(kColName), Qt::AlignLeft, 130);
+    QFont bold = m_files->font();
+    bold.setBold(true); // the running recording's row is drawn bold
+    const int nameWidth =
+        std::max(130, QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(kRecordingRowName)) + 16);
+    m_files->InsertColumn(0, t(kColName), Qt::AlignLeft, nameWidth);
     m_files->InsertColumn(1, t(kColDate), Qt::AlignCenter, dateWidth);
     m_files->InsertColumn(2, t(kColTime), Qt::AlignCenter, std::max(70, timeWidth));
     m_history->InsertColumn(0, t(kColName), Qt::AlignLeft, 320);
