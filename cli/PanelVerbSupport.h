@@ -7,10 +7,12 @@
 #include "Args.h"
 #include "ConnectionSettings.h"
 #include "LinkKeeper.h"
-#include "PanelView.h"
+#include "DiscardView.h"
 #include "Prompt.h"
 
 namespace relvo7::cli {
+
+using panel::DiscardView;
 
 // Messages of the engine go to standard error; questions take their default.
 // Quiet, it answers without printing (reconnection attempts that may fail).
@@ -29,26 +31,6 @@ private:
 // that failed (the first five, then every tenth), the link back.
 void reportLinkEvent(const std::string& verb, panel::LinkKeeper::Event event, const panel::LinkKeeper& keeper,
                      const std::string& whileDown);
-
-// relvo7ctl has no window: the display changes are taken and dropped, so the
-// model's queue of alarm-row operations does not grow while monitoring.
-class DiscardView : public panel::PanelView {
-public:
-    void setText(int, const std::string&) override {}
-    void setPos(int, int) override {}
-    void setRange(int, int, int) override {}
-    void setMarkers(int, int, int) override {}
-    void setState(int, int) override {}
-    void setVisible(int, bool) override {}
-    void setEnabled(int, bool) override {}
-    void setGraphLevel(int, uint32_t) override {}
-    void setGraphRunning(int, bool) override {}
-    void resetGraphLevel(int) override {}
-    void insertAlarmRow(int, const panel::AlarmRow&) override {}
-    void deleteAlarmRows(int, int) override {}
-    void deleteAllAlarmRows(int) override {}
-    void setFocus(int) override {}
-};
 
 // The connection flags when given, else the saved settings, as the panel reads them.
 panel::ConnectionSettings settingsFor(const Args& args);

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <mutex>
 
+#include "DiscardView.h"
 #include "PanelEngine.h"
 #include "Recorder.h"
 #include "RecorderClock.h"
@@ -186,26 +187,6 @@ private:
     std::atomic<bool> open_{false};
 };
 
-// The generator has no window: the display model is drained into nothing, so
-// its queue of alarm rows does not grow over the day.
-class NoView final : public PanelView {
-public:
-    void setText(int, const std::string&) override {}
-    void setPos(int, int) override {}
-    void setRange(int, int, int) override {}
-    void setMarkers(int, int, int) override {}
-    void setState(int, int) override {}
-    void setVisible(int, bool) override {}
-    void setEnabled(int, bool) override {}
-    void setGraphLevel(int, uint32_t) override {}
-    void setGraphRunning(int, bool) override {}
-    void resetGraphLevel(int) override {}
-    void insertAlarmRow(int, const AlarmRow&) override {}
-    void deleteAlarmRows(int, int) override {}
-    void deleteAllAlarmRows(int) override {}
-    void setFocus(int) override {}
-};
-
 class SilentPrompt final : public Prompt {
 public:
     PromptButton ask(const PromptRequest& r) override {
@@ -249,7 +230,7 @@ DemoDayResult record(const DemoDayOptions& o, const std::string& work) {
     Stepper stepper(relay, clock, o.intervalSeconds, samples);
     SimulatorLink link(relay, stepper);
     PanelModel model;
-    NoView noView;
+    DiscardView noView;
     SilentPrompt prompt;
     ConnectionSettings connection;
     connection.szPortName = u"Modbus TCP";
