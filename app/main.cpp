@@ -2,6 +2,7 @@
 #include "app/ui/CInitialDlg.h"
 #include "CommandLine.h"
 #include "app/ui/MessageBoxPrompt.h"
+#include "DemoRun.h"
 #include "PanelRun.h"
 #include "app/ui/QtFileDialogs.h"
 #include "Startup.h"

@@ -1,5 +1,5 @@
 // db demo-day: a day of the simulated relay's demo, recorded in seconds by the
-// panel's polling cycle and the real recorder (panel/DemoDay.h). The demo run
+// panel's polling cycle and the real recorder (demo/DemoDay.h). The demo run
 // of the program starts it in the background for its throw-away database.
 #include <ctime>
 #include <iostream>

@@ -98,7 +98,7 @@ void printText(const PanelModel& model, const LinkStatisticsSnapshot& link) {
         const std::string value = word ? shown : measuredText(r);
         std::cout << "  " << padRight(code.empty() ? "-" : code, 4) << " "
                   << std::string(value.size() < 12 ? 12 - value.size() : 0, ' ') << value << " "
-                  << padRight(word ? "" : panel::toUtf8(info.pszUnit), 5) << " " << panel::toUtf8(info.pszText)
+                  << padRight(word ? "" : toUtf8(info.pszUnit), 5) << " " << toUtf8(info.pszText)
                   << "\n";
     }
     std::cout << linkStatsLine(link) << "\n";
@@ -122,8 +122,8 @@ void printJson(const PanelModel& model, const LinkStatisticsSnapshot& link) {
         const auto& info = dll_nMeasureInfo[r];
         const std::string shown = panelTextFor(model, r);
         const bool word = !shown.empty() && !isNumber(shown);
-        o << (r ? "," : "") << "{\"index\":" << r << ",\"code\":" << jsonString(panel::toUtf8(info.pszCode))
-          << ",\"unit\":" << jsonString(panel::toUtf8(info.pszUnit))
+        o << (r ? "," : "") << "{\"index\":" << r << ",\"code\":" << jsonString(toUtf8(info.pszCode))
+          << ",\"unit\":" << jsonString(toUtf8(info.pszUnit))
           << ",\"value\":" << (word ? std::string("null") : measuredText(r));
         if (!shown.empty()) o << ",\"text\":" << jsonString(shown);
         o << "}";

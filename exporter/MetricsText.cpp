@@ -118,13 +118,13 @@ struct FixedLabels {
     FixedLabels() {
         for (int row = 0; row < RELVO7_MEASURE_INFO_COUNT; ++row) {
             const RowMetric m = rowMetric(row);
-            const std::string code = m.code ? m.code : panel::toUtf8(dll_nMeasureInfo[row].pszCode);
+            const std::string code = m.code ? m.code : toUtf8(dll_nMeasureInfo[row].pszCode);
             rowCode[static_cast<size_t>(row)] = code.empty() ? "" : label("code", code);
         }
         for (int bit = 0; bit < RELVO7_ERR_INFO_COUNT; ++bit)
             alarm[static_cast<size_t>(bit)] = label("bit", std::to_string(bit)) +
-                                              label("code", panel::toUtf8(dll_nErrInfo[bit].pszCode)) +
-                                              label("name", panel::toUtf8(dll_nErrInfo[bit].pszText));
+                                              label("code", toUtf8(dll_nErrInfo[bit].pszCode)) +
+                                              label("name", toUtf8(dll_nErrInfo[bit].pszText));
         for (double bound : panel::kReplyTimeBoundsMs) le.push_back(label("le", number(bound / 1000.0)));
         le.push_back(label("le", "+Inf"));
     }

@@ -6,12 +6,12 @@
 #include <ctime>
 #include <string>
 
+#include "TextCodec.h"
+
 namespace relvo7::panel {
 
 // printf into a std::string (UTF-8 formats and arguments).
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// A table text (UTF-16) as UTF-8.
-std::string toUtf8(const char16_t* text);
 // Local time of `t` with a strftime format.
 std::string timeText(const char* fmt, std::time_t t);
 

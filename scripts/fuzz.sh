@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 target=${1:?usage: scripts/fuzz.sh TARGET [RUNS]}
 runs=${2:-100000}
-only=${RELVO7_FUZZ_ONLY:-"linklib;params;sim;settings;widgets;history;panel;app;cli;tests;fuzz"}
+only=${RELVO7_FUZZ_ONLY:-"linklib;params;sim;settings;widgets;history;panel;journal;app;cli;tests;fuzz"}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -Wno-dev \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRELVO7_SANITIZE=address \

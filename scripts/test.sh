@@ -31,7 +31,7 @@ run_plain() {
 run_sanitized() {
   local kind=$1 dir=build-$1
   cmake -S . -B "$dir" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Debug -DRELVO7_SANITIZE="$kind" \
-        -DRELVO7_ONLY="linklib;params;sim;panel;history;exporter;tests" >/dev/null
+        -DRELVO7_ONLY="linklib;params;sim;panel;journal;history;demo;exporter;tests" >/dev/null
   cmake --build "$dir" -j"$jobs" --target sanitized_tests
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -1,5 +1,5 @@
 // make_demo_day: a full day of the simulated relay's demo as the program
-// records it (panel/DemoDay.h: the demo scenario stepped second by second, the
+// records it (demo/DemoDay.h: the demo scenario stepped second by second, the
 // panel's polling cycle and the real recorder), dated 10.12.2026, in the folder
 // given: 10122026.db. Prints the time it took.
 //   make_demo_day FOLDER [INTERVAL_SECONDS=5]

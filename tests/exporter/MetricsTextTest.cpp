@@ -170,8 +170,8 @@ TEST(MetricsText, EveryListedAlarmIsOneSeriesWithCodeAndName) {
     for (int bit : {1, 10, 31}) {
         const auto& info = dll_nErrInfo[bit];
         const std::string series = "relvo7_alarm_active{relay=\"m1\",bit=\"" + std::to_string(bit) + "\",code=\"" +
-                                   relvo7::panel::toUtf8(info.pszCode) + "\",name=\"" +
-                                   relvo7::panel::toUtf8(info.pszText) + "\"}";
+                                   relvo7::toUtf8(info.pszCode) + "\",name=\"" +
+                                   relvo7::toUtf8(info.pszText) + "\"}";
         EXPECT_DOUBLE_EQ(sample(text, series), 1) << series;
     }
     EXPECT_DOUBLE_EQ(sample(text, "relvo7_relay_state{relay=\"m1\",state=\"fault\"}"), 1);

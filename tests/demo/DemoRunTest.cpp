@@ -9,7 +9,7 @@
 #include "CXListCtrl.h"
 #include "DataFolders.h"
 #include "DayFileFormat.h"
-#include "PanelRun.h"
+#include "DemoRun.h"
 #include "Recorder.h"
 #include "SharedState.h"
 #include "settings/ShellTestFixture.h"

@@ -1,4 +1,4 @@
-// A day of the demo relay (panel/DemoDay.h): whole, second-true, with the
+// A day of the demo relay (demo/DemoDay.h): whole, second-true, with the
 // scenario's trips in it, and put in place only when complete.
 #include "DemoDay.h"
 

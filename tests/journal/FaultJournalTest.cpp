@@ -16,7 +16,7 @@
 #include "FaultJournal.h"
 #include "FaultJournalThread.h"
 #include "JournalTexts.h"
-#include "PanelTestSupport.h"
+#include "panel/PanelTestSupport.h"
 #include "ScriptedFileDialogs.h"
 
 namespace relvo7::panel::testing {
