@@ -1,87 +1,154 @@
-// The .xlsx format through libxlsxwriter: one sheet "Table1" holds the whole
-// day (an .xlsx sheet has 1 048 576 rows). Constant-memory mode writes each row
-// to a temporary file as it comes, so memory does not grow with the day.
-#include <fcntl.h>
-#include <unistd.h>
-
+// The .xlsx format written by ourselves: the workbook's few fixed parts, then
+// the one sheet "Table1" as XML made row by row and deflated as it goes (an
+// .xlsx sheet has 1 048 576 rows). Texts are inline strings, so nothing is
+// kept for a shared-string table; cells carry no reference (a row's cells
+// follow each other from column A), which keeps the XML short.
 #include <cerrno>
 #include <cstring>
-#include <xlsxwriter.h>
 
+#include "ExportValue.h"
 #include "OutputFile.h"
 #include "SheetWriter.h"
+#include "ZipArchiveWriter.h"
 
 namespace relvo7 {
 
 namespace {
 
-constexpr lxw_row_t kMaxRows = 1048576;
+constexpr std::size_t kMaxRows = 1048576;
+constexpr std::size_t kChunk = 1 << 18; // XML handed to deflate at a time
+
+constexpr std::string_view kXmlHead = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                                      "\n";
+constexpr std::string_view kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string contentTypes() {
+    return std::string(kXmlHead) +
+           R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+           R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+           R"(<Default Extension="xml" ContentType="application/xml"/>)"
+           R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+           R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+           R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+           "</Types>";
+}
+
+std::string relationships(std::initializer_list<std::pair<std::string_view, std::string_view>> typeAndTarget) {
+    std::string s = std::string(kXmlHead) +
+                    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    int id = 0;
+    for (const auto& [type, target] : typeAndTarget)
+        s += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + std::string(kRelNs) + "/" +
+             std::string(type) + "\" Target=\"" + std::string(target) + "\"/>";
+    return s + "</Relationships>";
+}
+
+std::string workbook() {
+    return std::string(kXmlHead) + "<workbook xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" +
+           std::string(kRelNs) + "\"><sheets><sheet name=\"Table1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+}
+
+// The least a spreadsheet program expects: one font, the two fills every
+// workbook has, one border, the "Normal" style.
+std::string styles() {
+    return std::string(kXmlHead) + "<styleSheet xmlns=\"" + std::string(kMainNs) + "\">" +
+           R"(<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>)"
+           R"(<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>)"
+           R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+           R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+           R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs>)"
+           R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+           "</styleSheet>";
+}
 
 class XlsxSheetWriter final : public SheetWriter {
 public:
-    ~XlsxSheetWriter() override {
-        if (workbook_) lxw_workbook_free(workbook_); // abandoned: nothing more is written
-    }
-
     bool create(const std::string& path, const std::vector<std::string>& header, std::size_t rows) override {
-        // The library writes the file only when it closes; trying the path now
-        // reports a folder that cannot be written before any work is done.
         if (const int e = removeExistingOutput(path)) return systemFailure(e);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return systemFailure(errno);
-        ::close(fd);
+        if (!zip_.open(path)) return zipFailure();
         if (rows + 1 > kMaxRows) return failure("too many rows for one sheet");
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        workbook_ = workbook_new_opt(path.c_str(), &options);
-        if (!workbook_) return failure("the workbook cannot be created");
-        sheet_ = workbook_add_worksheet(workbook_, "Table1");
-        if (!sheet_) return failure("the sheet cannot be created");
-        for (std::size_t c = 0; c < header.size(); ++c)
-            if (!check(worksheet_write_string(sheet_, 0, lxw_col_t(c), header[c].c_str(), nullptr))) return false;
-        row_ = 1;
+        const bool parts = zip_.addEntry("[Content_Types].xml", contentTypes()) &&
+                           zip_.addEntry("_rels/.rels", relationships({{"officeDocument", "xl/workbook.xml"}})) &&
+                           zip_.addEntry("xl/workbook.xml", workbook()) &&
+                           zip_.addEntry("xl/_rels/workbook.xml.rels",
+                                         relationships({{"worksheet", "worksheets/sheet1.xml"}, {"styles", "styles.xml"}})) &&
+                           zip_.addEntry("xl/styles.xml", styles()) && zip_.beginEntry("xl/worksheets/sheet1.xml");
+        if (!parts) return zipFailure();
+        xml_.reserve(kChunk + 4096);
+        xml_ += kXmlHead;
+        xml_ += "<worksheet xmlns=\"";
+        xml_ += kMainNs;
+        xml_ += "\"><sheetData>";
+        startRow();
+        for (const std::string& name : header) text(name);
+        xml_ += "</row>";
+        open_ = true;
         return true;
     }
 
     bool addRow(std::string_view date, std::string_view time, const double* values, std::size_t count) override {
-        if (!sheet_ || !error_.description.empty()) return false;
+        if (!open_ || !error_.description.empty()) return false;
         if (row_ >= kMaxRows) return failure("too many rows for one sheet");
-        text_.assign(date);
-        if (!check(worksheet_write_string(sheet_, row_, 0, text_.c_str(), nullptr))) return false;
-        text_.assign(time);
-        if (!check(worksheet_write_string(sheet_, row_, 1, text_.c_str(), nullptr))) return false;
-        for (std::size_t i = 0; i < count; ++i)
-            if (!check(worksheet_write_number(sheet_, row_, lxw_col_t(2 + i), values[i], nullptr))) return false;
-        ++row_;
-        return true;
+        startRow();
+        text(date);
+        text(time);
+        char number[32];
+        for (std::size_t i = 0; i < count; ++i) {
+            xml_ += "<c><v>";
+            xml_.append(number, formatDisplayValue(values[i], number));
+            xml_ += "</v></c>";
+        }
+        xml_ += "</row>";
+        return xml_.size() < kChunk || drain();
     }
 
     bool finish() override {
-        if (!workbook_) return false;
-        lxw_workbook* wb = workbook_;
-        workbook_ = nullptr;
-        sheet_ = nullptr;
-        return check(workbook_close(wb)) && error_.description.empty();
+        if (!open_) return false;
+        open_ = false;
+        xml_ += "</sheetData></worksheet>";
+        const bool ok = drain() && zip_.endEntry() && zip_.finish();
+        return (ok || zipFailure()) && error_.description.empty();
     }
 
     std::size_t sheets() const override { return 1; }
     SheetError error() const override { return error_; }
 
 private:
-    bool check(lxw_error e) { return e == LXW_NO_ERROR || failure(lxw_strerror(e)); }
+    void startRow() {
+        ++row_;
+        xml_ += "<row r=\"";
+        xml_ += std::to_string(row_);
+        xml_ += "\">";
+    }
+    void text(std::string_view s) {
+        xml_ += "<c t=\"inlineStr\"><is><t>";
+        for (const char c : s) {
+            switch (c) {
+            case '&': xml_ += "&amp;"; break;
+            case '<': xml_ += "&lt;"; break;
+            case '>': xml_ += "&gt;"; break;
+            default: xml_ += c;
+            }
+        }
+        xml_ += "</t></is></c>";
+    }
+    bool drain() {
+        const bool ok = zip_.write(xml_);
+        xml_.clear();
+        return ok || zipFailure();
+    }
     bool failure(const std::string& what) {
-        if (error_.description.empty()) error_ = {"libxlsxwriter", what};
+        if (error_.description.empty()) error_ = {"Excel (xlsx)", what};
         return false;
     }
-    bool systemFailure(int e) {
-        if (error_.description.empty()) error_ = {"Excel (xlsx)", std::strerror(e)};
-        return false;
-    }
+    bool systemFailure(int e) { return failure(std::strerror(e)); }
+    bool zipFailure() { return failure(zip_.error().empty() ? "the file cannot be written" : zip_.error()); }
 
-    lxw_workbook* workbook_ = nullptr;
-    lxw_worksheet* sheet_ = nullptr;
-    lxw_row_t row_ = 0;
-    std::string text_;
+    ZipArchiveWriter zip_;
+    std::string xml_;
+    std::size_t row_ = 0;
+    bool open_ = false;
     SheetError error_;
 };
 

@@ -8,7 +8,7 @@ RELVO7_PACKAGES=(
   libqt6svg6 qt6-qpa-plugins
   libmodbus-dev
   libcpp-httplib-dev prometheus
-  libxlsxwriter-dev libfreexl-dev python3-openpyxl
+  zlib1g-dev libxlsxwriter-dev libfreexl-dev python3-openpyxl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth

@@ -1,5 +1,6 @@
 // P5: writing a full day (86 400 records) as .xls, timed (best and median of
-// five runs), with .xlsx and CSV for comparison; then LibreOffice headless
+// five runs), with .xlsx and CSV for comparison; the .xlsx writer also against
+// libxlsxwriter given the same rows (runs interleaved); then LibreOffice headless
 // converting 60 000 of the same rows from CSV to .xls (below its own row limit)
 // against our writer on the same rows. A timed program, not a test: the figures
 // go to the closing notes. Usage: bench_export [SOFFICE]; without a LibreOffice
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "DayFileExport.h"
+#include "ExportValue.h"
 #include "relvo7link.h"
 
 namespace {
@@ -64,6 +66,39 @@ Timing fiveRuns(const std::string& day, const std::string& out, SheetFormat form
     return {t.front(), t[2]};
 }
 
+// The rows of a day as the export hands them to a writer, decoded once.
+struct Rows {
+    std::string date;
+    std::vector<std::string> times;
+    std::vector<double> values; // kDayFileValueCount a row
+};
+Rows decodedRows(const std::string& day) {
+    const ExportColumns columns = measureExportColumns();
+    const DayFileContents c = readDayFile(day, dll_nVerDll);
+    Rows rows{"10.12.2026", {}, {}};
+    for (const _tagSTRUCT_DATA& r : c.records) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%02d:%02d:%02d", r.time.wHour, r.time.wMinute, r.time.wSecond);
+        rows.times.emplace_back(t);
+        for (int i = 0; i < kDayFileValueCount; ++i) rows.values.push_back(displayValue(r.values[i], columns.dividers[i]));
+    }
+    return rows;
+}
+
+double writerSeconds(SheetWriter& writer, const Rows& rows, const std::string& out) {
+    const auto t0 = Clock::now();
+    bool ok = writer.create(out, exportHeaderRow(measureExportColumns()), rows.times.size());
+    for (std::size_t k = 0; ok && k < rows.times.size(); ++k)
+        ok = writer.addRow(rows.date, rows.times[k], &rows.values[k * kDayFileValueCount], kDayFileValueCount);
+    ok = writer.finish() && ok;
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (!ok) {
+        std::fprintf(stderr, "writing %s failed: %s\n", out.c_str(), writer.error().description.c_str());
+        std::exit(1);
+    }
+    return s;
+}
+
 double runSeconds(const std::string& command) {
     const auto t0 = Clock::now();
     const int rc = std::system(command.c_str());
@@ -76,6 +111,10 @@ double runSeconds(const std::string& command) {
 }
 
 } // namespace
+
+namespace relvo7 {
+std::unique_ptr<SheetWriter> makeLibxlsxwriterSheetWriter(); // LibxlsxwriterSheetWriter.cpp
+}
 
 int main(int argc, char** argv) {
     char pattern[] = "/tmp/relvo7-bench-export-XXXXXX";
@@ -91,9 +130,25 @@ int main(int argc, char** argv) {
     std::printf("  .xls  (own BIFF8 writer)  %.3f s / %.3f s   %.1f MB, 2 sheets   goal <= 0.5 s: %s\n", xls.best,
                 xls.median, st.st_size / 1e6, xls.median <= 0.5 ? "met" : "NOT MET");
     const Timing xlsx = fiveRuns(day, dir + "/day.xlsx", SheetFormat::Xlsx);
-    std::printf("  .xlsx (libxlsxwriter)     %.3f s / %.3f s\n", xlsx.best, xlsx.median);
+    ::stat((dir + "/day.xlsx").c_str(), &st);
+    std::printf("  .xlsx (own zip writer)    %.3f s / %.3f s   %.1f MB           goal <= 1.5 s: %s\n", xlsx.best,
+                xlsx.median, st.st_size / 1e6, xlsx.median <= 1.5 ? "met" : "NOT MET");
     const Timing csv = fiveRuns(day, dir + "/day.csv", SheetFormat::Csv);
     std::printf("  .csv                      %.3f s / %.3f s\n", csv.best, csv.median);
+
+    std::printf("The .xlsx writers alone, the same decoded rows (best / median of 5, runs interleaved)\n");
+    const Rows rows = decodedRows(day);
+    std::vector<double> ownXlsx, libXlsx;
+    for (int i = 0; i < 5; ++i) {
+        ownXlsx.push_back(writerSeconds(*makeXlsxSheetWriter(), rows, dir + "/own.xlsx"));
+        libXlsx.push_back(writerSeconds(*makeLibxlsxwriterSheetWriter(), rows, dir + "/lib.xlsx"));
+    }
+    std::sort(ownXlsx.begin(), ownXlsx.end());
+    std::sort(libXlsx.begin(), libXlsx.end());
+    ::stat((dir + "/lib.xlsx").c_str(), &st);
+    std::printf("  own zip writer            %.3f s / %.3f s\n", ownXlsx.front(), ownXlsx[2]);
+    std::printf("  libxlsxwriter (constant memory) %.3f s / %.3f s   %.1f MB   own is %.1fx as fast\n", libXlsx.front(),
+                libXlsx[2], st.st_size / 1e6, libXlsx[2] / ownXlsx[2]);
 
     const std::string soffice = argc > 1 ? argv[1] : "";
     if (soffice.empty() || ::access(soffice.c_str(), X_OK) != 0) {

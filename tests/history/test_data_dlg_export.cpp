@@ -44,6 +44,14 @@ protected:
         test::ShellTest::TearDown();
     }
     QString out(const char* name) const { return QString::fromStdString(folder / name); }
+    // A day file big enough that its .xlsx takes well over the progress
+    // dialog's 300 ms even on a quick machine.
+    QString longDayFile() {
+        std::vector<Sample> samples(200000, test::sampleAt(7));
+        for (std::size_t k = 0; k < samples.size(); ++k) samples[k].values[0] = int32_t(k);
+        test::writeDayFile(folder / "long.db", {10, 12, 2026}, samples, dll_nVerDll);
+        return QString::fromStdString(folder / "long.db");
+    }
 
     const int rows = 30000;
     test::ScratchFolder folder;
@@ -99,7 +107,7 @@ TEST_F(DataDlgExportTest, ButtonAndContextMenuWriteTheSameWorkbook) {
 }
 
 TEST_F(DataDlgExportTest, ALongExportShowsProgressAndTheWindowKeepsRunning) {
-    // .xlsx through libxlsxwriter takes long enough for the progress dialog.
+    const QString day = longDayFile();
     dialogs.addFileAnswer(out("long.xlsx"));
     prompt.addAnswer(PromptNo);
     int ticks = 0, progressSeen = 0, maxValue = 0;
@@ -115,7 +123,7 @@ TEST_F(DataDlgExportTest, ALongExportShowsProgressAndTheWindowKeepsRunning) {
         }
     });
     ticker.start(20);
-    dlg->ExportDayFile(QString::fromStdString(folder / "10122026.db"), QStringLiteral("10122026.db"));
+    dlg->ExportDayFile(day, QStringLiteral("long.db"));
     ticker.stop();
     EXPECT_GT(ticks, 10);        // the window thread went on handling events
     EXPECT_GT(progressSeen, 0);  // and showed the progress
@@ -127,6 +135,7 @@ TEST_F(DataDlgExportTest, ALongExportShowsProgressAndTheWindowKeepsRunning) {
 }
 
 TEST_F(DataDlgExportTest, CancelInTheProgressDialogStopsAndRemovesTheFile) {
+    const QString day = longDayFile();
     dialogs.addFileAnswer(out("stopped.xlsx"));
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -136,7 +145,7 @@ TEST_F(DataDlgExportTest, CancelInTheProgressDialogStopsAndRemovesTheFile) {
             if (b->text() == QString::fromUtf8(kExportCancelButton)) QTest::mouseClick(b, Qt::LeftButton);
     });
     poll.start(20);
-    dlg->ExportDayFile(QString::fromStdString(folder / "10122026.db"), QStringLiteral("10122026.db"));
+    dlg->ExportDayFile(day, QStringLiteral("long.db"));
     poll.stop();
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_FALSE(std::filesystem::exists(folder / "stopped.xlsx"));

@@ -1,5 +1,6 @@
 // Other programs read what the export writes: the .xlsx with openpyxl (Debian's
-// /usr/bin/python3), the .xls with LibreOffice headless where it is installed,
+// /usr/bin/python3) and Python's zipfile, both formats with LibreOffice
+// headless where it is installed,
 // and relvo7ctl db export end to end. Skipped with a note when a reader is
 // missing.
 #include <gtest/gtest.h>
@@ -68,6 +69,66 @@ for r in rows[1:]:
                               "row|10.12.2026|12:00:01|-1.2|0|float|48",
                               "row|10.12.2026|12:00:02|0|0|int|49",
                           }));
+}
+
+// A sheet far larger than the writer's buffer: the archive's checksums and sizes
+// hold (Python's zipfile checks every entry) and every row is there.
+TEST(ExportReaders, TheXlsxArchiveChecksOutWithEveryRow) {
+    const std::string python = "/usr/bin/python3";
+    if (!executable(python)) GTEST_SKIP() << "Debian's /usr/bin/python3 is not installed";
+    ScratchFolder folder;
+    std::vector<Sample> samples(70000, test::sampleAt(5));
+    for (std::size_t k = 0; k < samples.size(); ++k) samples[k].values[k % 49] = int32_t(k);
+    test::writeDayFile(folder / "d.db", kDay, samples);
+    ExportJob job(folder / "d.db", folder / "d.xlsx", SheetFormat::Xlsx, measureExportColumns(), test::kVersion);
+    job.run();
+    ASSERT_EQ(job.outcome().status, ExportOutcome::Status::Done);
+    const std::string script = R"(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+print("bad", z.testzip())
+print("parts", " ".join(sorted(z.namelist())))
+sheet = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
+print("rows", sheet.count("<row "), sheet.count("<c>"))
+print("last", sheet[sheet.rfind("<row "):][:49])
+)";
+    std::ofstream(folder / "zip.py") << script;
+    ChildProcess py({python, folder / "zip.py", folder / "d.xlsx"});
+    ASSERT_EQ(py.wait(), 0) << py.text();
+    EXPECT_EQ(py.lines(), (std::vector<std::string>{
+                              "bad None",
+                              "parts [Content_Types].xml _rels/.rels xl/_rels/workbook.xml.rels xl/styles.xml "
+                              "xl/workbook.xml xl/worksheets/sheet1.xml",
+                              "rows 70001 3430000",
+                              "last <row r=\"70001\"><c t=\"inlineStr\"><is><t>10.12.2026",
+                          }));
+}
+
+TEST(ExportReaders, LibreOfficeOpensTheXlsxWithEverySample) {
+    const std::string soffice = findSoffice();
+    if (soffice.empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    ScratchFolder folder;
+    const ExportColumns columns = measureExportColumns();
+    std::vector<Sample> samples = threeSamples(columns);
+    for (int k = 0; k < 70000; ++k) samples.push_back(test::sampleAt(k % 86400));
+    samples.back().values[0] = -7;
+    test::writeDayFile(folder / "d.db", kDay, samples);
+    ExportJob job(folder / "d.db", folder / "d.xlsx", SheetFormat::Xlsx, columns, test::kVersion);
+    job.run();
+    ASSERT_EQ(job.outcome().status, ExportOutcome::Status::Done);
+    ChildProcess lo({soffice, "-env:UserInstallation=file://" + (folder / "profile"), "--headless", "--convert-to",
+                     "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", "--outdir",
+                     folder / "csv", folder / "d.xlsx"});
+    ASSERT_EQ(lo.wait(), 0) << lo.text();
+    std::vector<std::string> t;
+    std::ifstream in(folder / "csv/d-Table1.csv");
+    for (std::string s; std::getline(in, s);) t.push_back(s);
+    ASSERT_EQ(t.size(), 1u + 70003u);
+    EXPECT_EQ(t[0].rfind("Data,Czas,\"Wartość skuteczna prądu fazowego F1, A\"", 0), 0u) << t[0];
+    EXPECT_EQ(t[1].rfind("10.12.2026,12:00:00,24.5,", 0), 0u) << t[1];
+    EXPECT_EQ(t[1].substr(t[1].size() - 5), ",0.87");
+    EXPECT_EQ(t[2].rfind("10.12.2026,12:00:01,-1.2,", 0), 0u) << t[2];
+    EXPECT_EQ(t.back().rfind("10.12.2026,19:26:39,-0.7,", 0), 0u) << t.back();
 }
 
 TEST(ExportReaders, LibreOfficeOpensTheXlsWithEverySample) {
