@@ -8,6 +8,12 @@
  * code; nothing is thrown, shown or logged.
  *
  * Usable from C (C11, for char16_t) and C++. Strings are UTF-16.
+ *
+ * Linux: librelvo7link.so. Windows: relvo7link.dll (scripts/build-windows.sh),
+ * with the import library relvo7link.dll.a and relvo7link.def; the DLL needs
+ * only KERNEL32, msvcrt and WS2_32. On Windows call TCP_Close before the DLL is
+ * unloaded (FreeLibrary, or the end of a program that loaded it): the receiver
+ * thread of an open connection cannot be joined while the DLL is detaching.
  */
 #ifndef RELVO7LINK_H
 #define RELVO7LINK_H
@@ -80,13 +86,18 @@ RELVO7LINK_API extern const _tagSTRUCT_ERR_INFO dll_nErrInfo[32];
 RELVO7LINK_API extern const _tagSTRUCT_MEASURE_INFO dll_nMeasureInfo[49];
 
 /* ---- Serial port -------------------------------------------------------------
- * COM_Open: a name starting with '/' is used as the device path as it stands;
- * any other name is opened as "/dev/" + name. Returns 0, -1 or -7.
+ * COM_Open: the port is opened for this library alone (another open fails
+ * while it is held). Returns 0, -1 or -7 (name of 250 characters or more).
+ *   Linux: a name starting with '/' is used as the device path as it stands;
+ *   any other name is opened as "/dev/" + name ("ttyUSB0").
+ *   Windows: the name of the COM port ("COM3", "COM10"), opened as "\\.\" + name.
  * COM_Setup(baud, dataBits, parity, stopBits) takes indexes:
  *   baud     0: 9600, 1: 19200, other: 9600
  *   dataBits 0: 5, 1: 6, 2: 7, 3 and other: 8
  *   parity   0: none, 1: odd, 2: even, other: none
- *   stopBits 0: 1, 1: 2 (termios has no 1.5 stop bits), 2 and other: 2
+ *   stopBits 0: 1, 1: 1.5 on Windows, 2 on Linux (termios has no 1.5 stop bits),
+ *            2 and other: 2. Windows drivers take 1.5 stop bits only with 5 data
+ *            bits, and 2 stop bits not with 5: such a line gives -2.
  * Returns 0, -1 (port not open) or -2. */
 RELVO7LINK_API int COM_Open(const char16_t* portName);
 RELVO7LINK_API int COM_Setup(uint32_t baudIndex, uint32_t dataBitsIndex, uint32_t parityIndex,
@@ -95,7 +106,9 @@ RELVO7LINK_API int COM_Close(void);
 RELVO7LINK_API int COM_IsOpen(void);
 
 /* ---- Modbus TCP --------------------------------------------------------------
- * TCP_Open: dotted IPv4 address (no name lookup) and port. Returns 0, -3, -4, -8. */
+ * TCP_Open: dotted IPv4 address (no name lookup) and port. Returns 0, -3, -4, -8
+ * (Windows: also when Winsock 2.2 cannot be started; it is started once and
+ * stays started for the process). */
 RELVO7LINK_API int TCP_Open(const char16_t* address, uint32_t port);
 RELVO7LINK_API int TCP_Close(void);
 RELVO7LINK_API int TCP_IsOpen(void);

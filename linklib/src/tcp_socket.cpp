@@ -1,14 +1,6 @@
 #include "tcp_socket.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -16,6 +8,7 @@
 #include "link_state.h"
 #include "receiver.h"
 #include "relvo7link.h"
+#include "socket_api.h"
 #include "text.h"
 
 namespace relvo7link {
@@ -23,7 +16,7 @@ namespace relvo7link {
 namespace {
 
 struct TcpState {
-    std::atomic<int> fd{-1};   // written under the link mutex; read by TCP_IsOpen without it
+    std::atomic<sock::Handle> fd{sock::kNone};   // written under the link mutex; read by TCP_IsOpen without it
     std::thread receiver;
     ReceiveArea area;
 };
@@ -35,37 +28,41 @@ TcpState& tcp()
     return state;
 }
 
-// Shut down first so the ReceiverThread's recv returns, join it, then close.
+// Shut down first so the ReceiverThread's recv returns, join it, and close
+// (before the join where only closing releases the recv).
 void closeLocked()
 {
     TcpState& s = tcp();
-    const int fd = s.fd.load();
-    if (fd >= 0)
-        shutdown(fd, SHUT_RDWR);
+    const sock::Handle fd = s.fd.load();
+    if (fd != sock::kNone) {
+        shutdown(fd, sock::kShutBoth);
+        if (sock::kCloseBeforeJoin)
+            sock::closeHandle(fd);
+    }
     if (s.receiver.joinable())
         s.receiver.join();
-    if (fd >= 0)
-        close(fd);
-    s.fd = -1;
+    if (fd != sock::kNone && !sock::kCloseBeforeJoin)
+        sock::closeHandle(fd);
+    s.fd = sock::kNone;
     deselectTransport();
 }
 
-bool isOpen() { return tcp().fd.load() >= 0; }
+bool isOpen() { return tcp().fd.load() != sock::kNone; }
 
 int sendRequest(const uint8_t* frame, size_t size)
 {
     TcpState& s = tcp();
     s.area.reset();
-    const int fd = s.fd.load();
+    const sock::Handle fd = s.fd.load();
     size_t done = 0;
     while (done < size) {
-        // MSG_NOSIGNAL: a peer that has gone away gives an error, never SIGPIPE.
-        const ssize_t n = send(fd, frame + done, size - done, MSG_NOSIGNAL);
+        const auto n = send(fd, reinterpret_cast<const char*>(frame + done), static_cast<int>(size - done),
+                            sock::kSendFlags);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && sock::interrupted())
             continue;
         closeLocked();
         return MODBUS_ERR_CLOSED;
@@ -80,15 +77,6 @@ int awaitReply(uint32_t seen, Clock::time_point deadline)
 
 const uint8_t* replyBytes() { return tcp().area.bytes(); }
 
-bool setTimeouts(int fd, uint32_t ms)
-{
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(ms / 1000);
-    tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
-    return setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0 &&
-           setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
-}
-
 }  // namespace
 
 const Transport tcpTransport{Framing::Tcp, isOpen, sendRequest, awaitReply, replyBytes};
@@ -99,16 +87,18 @@ int tcpOpen(const char16_t* address, uint32_t port)
         return TCP_ERR_SOCKET;
     std::lock_guard lock(linkMutex());
     closeLocked();
+    if (!sock::startLibrary())
+        return TCP_ERR_STARTUP;
 
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (fd < 0)
+    const sock::Handle fd = sock::openStream();
+    if (fd == sock::kNone)
         return TCP_ERR_SOCKET;
     TcpState& s = tcp();
     s.fd = fd;   // from here on the socket exists until TCP_Close, whatever fails
 
     const int noDelay = 1;
-    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0 ||
-        !setTimeouts(fd, ioTimeoutMs.load()))
+    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay) != 0 ||
+        !sock::setTimeouts(fd, ioTimeoutMs.load()))
         return TCP_ERR_CONNECT;
 
     // Dotted IPv4 only, no name lookup; text that does not parse is the all-ones
@@ -121,7 +111,7 @@ int tcpOpen(const char16_t* address, uint32_t port)
     int rc;
     do
         rc = connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    while (rc != 0 && errno == EINTR);
+    while (rc != 0 && sock::interrupted());
     if (rc != 0)
         return TCP_ERR_CONNECT;
 

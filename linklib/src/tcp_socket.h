@@ -1,4 +1,4 @@
-// The Modbus TCP connection: a BSD socket, its ReceiverThread and its transport routines.
+// The Modbus TCP connection: a socket (BSD or Winsock), its ReceiverThread and its transport routines.
 #pragma once
 #include <cstdint>
 
