@@ -16,6 +16,18 @@
 
 #include "relvo7link.h"
 
+#ifdef _WIN32
+#include <windows.h>
+static void idle(unsigned ms) { Sleep(ms); }
+#else
+#include <time.h>
+static void idle(unsigned ms)
+{
+    const struct timespec t = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
+    nanosleep(&t, NULL);
+}
+#endif
+
 static int failures = 0;
 
 #define EXPECT_EQ(actual, expected)                                                                    \
@@ -84,8 +96,14 @@ static void checkRelay(void)
 
 static void checkTcp(const char* port)
 {
+    /* The socket's receive time-out is the one at TCP_Open; a later value only
+     * sets the transaction deadlines. Idle for several receive time-outs: the
+     * receiver keeps listening through them. */
+    DLL_SetIOTimeout(100);
     EXPECT_EQ(TCP_Open(wide("127.0.0.1"), (uint32_t)atoi(port)), LINK_OK);
     EXPECT_EQ(TCP_IsOpen(), 1);
+    DLL_SetIOTimeout(2000);
+    idle(500);
     checkRelay();
 
     /* A read after close goes nowhere. */

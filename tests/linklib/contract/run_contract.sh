@@ -17,7 +17,7 @@ cleanup() {
   exec 3>&- 2>/dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  [ -n "$prefix" ] && [ -n "${wineserver:-}" ] && "$wineserver" -k 2>/dev/null || true
+  [ -n "$prefix" ] && [ -n "${wineserver:-}" ] && "$wineserver" -k >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -52,6 +52,8 @@ if [ -n "$prefix" ]; then
   export WINEPREFIX=$prefix WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml="
   unset WAYLAND_DISPLAY
   mkdir -p "$prefix"
+  # Our own server, detached from this script's output (it would hold CTest's pipe).
+  "$wineserver" -p3 </dev/null >/dev/null 2>&1
   "$wine" wineboot --init >/dev/null 2>&1
   runner=("$wine")
 fi
