@@ -37,6 +37,7 @@ SerialState& serial()
 }
 
 constexpr DWORD kWriteTimeoutMs = 1000;
+constexpr DWORD kWaitingReadMs = 100;   // for bytes the port already holds
 constexpr DWORD kQueueSize = 1024;
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
 
@@ -116,18 +117,22 @@ int awaitReply(uint32_t seen, Clock::time_point deadline)
         const DWORD wait = millisecondsUntil(deadline);
         if (status.cbInQue == 0 && wait == 0)
             return static_cast<int>(seen);
-        // What is waiting comes at once; otherwise one byte, awaited until the deadline.
+        // What is waiting is read at once (given a moment even past the
+        // deadline, since it is already here); otherwise one byte is awaited
+        // until the deadline.
         const DWORD want = status.cbInQue > 0 ? status.cbInQue : 1;
         if (seen + want >= ReceiveArea::kSize)
             return MODBUS_ERR_OVERFLOW;
         DWORD got = 0;
-        if (!transfer(port, s.readDone, false, s.area.tail(), want, wait, got))
+        if (!transfer(port, s.readDone, false, s.area.tail(), want, status.cbInQue > 0 ? kWaitingReadMs : wait, got))
             return MODBUS_ERR_IO;
         if (got > 0) {
             s.area.advance(got);
             return static_cast<int>(seen + got);
         }
-        Sleep(1);   // the deadline, or a read that came back empty at once (time-outs another program left)
+        if (wait == 0)
+            return static_cast<int>(seen);
+        Sleep(1);   // a read that came back empty at once (read time-outs another program left)
     }
 }
 
