@@ -6,16 +6,27 @@
 #include "PanelRun.h"
 #include "app/ui/QtFileDialogs.h"
 #include "Startup.h"
+#include "Version.h"
 #include "settings/ui/CPasswordDlg.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char* argv[])
 {
+    // Answered before Qt starts, so it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("cpl_relvo7 %s\n", relvo7::kProgramVersion);
+        return 0;
+    }
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
     QCoreApplication::setApplicationName(QStringLiteral("CPL_RELVO7"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(relvo7::kProgramVersion));
+    QGuiApplication::setDesktopFileName(QStringLiteral("pl.tarnwell.cpl_relvo7")); // the menu entry's name
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icon151.svg")));
     relvo7::InstallPolishTranslations(app);
 

@@ -7,6 +7,7 @@
 
 #include "Verb.h"
 #include "LinkOptions.h"
+#include "Version.h"
 
 using namespace relvo7::cli;
 
@@ -33,7 +34,8 @@ void printHelp(std::ostream& out) {
            "  --retries N              attempts per operation (3)\n"
            "\ncommon options:\n"
            "  --json                   one JSON object instead of text\n"
-           "  --help                   this text\n";
+           "  --help                   this text\n"
+           "  --version                the program's version\n";
 }
 
 // The longest registered verb name that the words start with ("db info" before "db").
@@ -62,6 +64,10 @@ int main(int argc, char** argv) {
     if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         printHelp(words.empty() ? std::cerr : std::cout);
         return words.empty() ? ExitUsage : ExitOk;
+    }
+    if (words[0] == "--version") {
+        std::cout << "relvo7ctl " << relvo7::kProgramVersion << "\n";
+        return ExitOk;
     }
     size_t used = 0;
     const Verb* verb = findVerb(words, used);

@@ -1,6 +1,7 @@
 #include "CAboutDlg.h"
 
 #include "Prompt.h"
+#include "Version.h"
 #include "SystemInfoDlg.h"
 #include "settings/SettingsStore.h"
 
@@ -59,7 +60,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
                                    this);
     auto* range = new QLabel(FirmwareRangeText(), this);
     range->setObjectName(QStringLiteral("1161"));
-    auto* version = new QLabel(QStringLiteral("Wersja programu 2.2"), this);
+    auto* version = new QLabel(QStringLiteral("Wersja programu ") + QLatin1String(kProgramVersionShort), this);
     const QString url = MakerWebAddress();
     auto* link = new QLabel(
         QStringLiteral("<a href=\"https://%1/\">%1</a>").arg(url.toHtmlEscaped()), this);
