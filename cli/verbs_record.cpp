@@ -47,6 +47,12 @@ int runRecord(const Args& args) {
         return ExitFailure;
     }
     const ConnectionSettings settings = connectionFrom(args);
+    // Ctrl+C and SIGTERM (systemctl stop) end the recording the same way,
+    // whenever they come: the day file is finalised.
+    struct sigaction sa{};
+    sa.sa_handler = onInterrupt;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
 
     RealLink link;
     PanelModel model;
@@ -55,7 +61,7 @@ int runRecord(const Args& args) {
     timings.disconnectWait = std::chrono::milliseconds(0);
     PanelEngine engine(link, model, prompt, [&] { return settings; }, timings);
     engine.ToggleConnection();
-    if (!engine.connected()) return ExitFailure; // the reason was printed
+    if (!engine.connected()) return interrupted.load() ? ExitOk : ExitFailure; // the reason was printed
 
     RecorderSettings pdb;
     pdb.intervalSeconds = static_cast<uint32_t>(interval);
@@ -77,11 +83,6 @@ int runRecord(const Args& args) {
     while (RecordingThreadRunning.load() != 1 && !recorder.threadEnded() && Clock::now() < comeUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     recorder.record();
-
-    struct sigaction sa{};
-    sa.sa_handler = onInterrupt;
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
 
     const auto start = Clock::now();
     auto nextTick = start + std::chrono::seconds(1);

@@ -79,6 +79,10 @@ public:
     }
     // The text printed so far.
     const std::string& text() const { return text_; }
+    // Sends a signal (SIGTERM, SIGINT) without waiting.
+    void signal(int number) {
+        if (pid_ > 0) ::kill(pid_, number);
+    }
     void killNow() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);

@@ -2,6 +2,9 @@
 // the loopback: the recorder fed by the real polling cycle.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+
 #include "ChildProcess.h"
 #include "DayFileReader.h"
 #include "HistoryTestSupport.h"
@@ -46,6 +49,44 @@ TEST(RecordVerb, RecordsThePolledValuesIntoADayFile) {
     ChildProcess info({RELVO7CTL, "db", "info", "--json", dir / names[0]});
     ASSERT_EQ(info.wait(), 0);
     EXPECT_NE(info.text().find("\"check\":\"valid\""), std::string::npos) << info.text();
+}
+
+// systemctl stop sends SIGTERM; a terminal sends SIGINT. Either ends the
+// recording with the day file finalised and exit status 0.
+TEST(RecordVerb, StopSignalsFinaliseTheDayFile) {
+    for (const int stopSignal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(stopSignal == SIGTERM ? "SIGTERM" : "SIGINT");
+        ChildProcess sim({RELVO7_SIM, "--tcp", "127.0.0.1:0", "--commissioned"});
+        ASSERT_TRUE(sim.started());
+        std::string port;
+        ASSERT_TRUE(eventually([&] {
+            sim.pump(std::chrono::milliseconds(10));
+            const auto at = sim.text().find("127.0.0.1:");
+            const auto end = sim.text().find(',', at);
+            if (at == std::string::npos || end == std::string::npos) return false;
+            port = sim.text().substr(at + 10, end - at - 10);
+            return true;
+        }));
+
+        ScratchFolder dir;
+        ChildProcess record({RELVO7CTL, "record", "--interval", "1", "--dir", dir.path(), "--tcp", "127.0.0.1:" + port});
+        ASSERT_TRUE(record.started());
+        const std::string temporary = dir / "~$V.db";
+        ASSERT_TRUE(eventually([&] {
+            record.pump(std::chrono::milliseconds(10));
+            return std::filesystem::exists(temporary) && readDayFile(temporary, kVersion).records.size() >= 2;
+        }));
+        record.signal(stopSignal);
+        ASSERT_EQ(record.wait(), 0) << record.text();
+
+        const auto names = dir.names();
+        ASSERT_EQ(names.size(), 1u); // the temporary file is gone
+        EXPECT_NE(names[0], "~$V.db");
+        EXPECT_EQ(record.lines(), names);
+        const DayFileContents day = readDayFile(dir / names[0], kVersion);
+        EXPECT_EQ(day.layout.check, DayFileCheck::Ok);
+        EXPECT_GE(day.records.size(), 2u);
+    }
 }
 
 TEST(RecordVerb, DbInfoExitCodesTellCorruptFromOtherVersion) {
