@@ -2,6 +2,14 @@
 
 add_compile_options(-Wall -Wextra)
 
+# Debian's multiarch library folder under every install prefix
+# (/usr/local/lib/<triplet> is on the loader's path too), so a tree configured
+# once installs as the Debian packages have it (packaging/CMakeLists.txt). Set
+# before anything includes GNUInstallDirs.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries")
+endif()
+
 # Sanitizer configuration: -DRELVO7_SANITIZE=address (ASan + UBSan) or thread (TSan).
 set(RELVO7_SANITIZE "" CACHE STRING "Sanitizer build: address, thread or empty")
 if(RELVO7_SANITIZE STREQUAL "address")

@@ -13,6 +13,7 @@ RELVO7_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+  debhelper lintian desktop-file-utils appstream systemd man-db librsvg2-bin
 )
 
 relvo7_missing_packages() {
