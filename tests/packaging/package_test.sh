@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The Debian packages made from the suite's own build tree (no second build),
+# lintian-checked by scripts/package.sh, unpacked into a scratch root and used
+# from there: the installed relvo7ctl talks to the installed relvo7-sim, a C
+# program builds against the installed header and pkg-config file and reads a
+# register through the installed library; the menu entry, the metainfo, the
+# manual pages and the services pass their validators.
+# usage: package_test.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+src=$1 build=$2
+scratch=$(mktemp -d)
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$src/scripts/package.sh" --reuse "$build" --out "$scratch/deb"
+
+root=$scratch/root
+for deb in "$scratch"/deb/*.deb; do
+  case "$deb" in *-dbgsym_*) ;; *) dpkg-deb -x "$deb" "$root" ;; esac
+done
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+export LD_LIBRARY_PATH=$root/usr/lib/$multiarch
+ldd "$root/usr/bin/relvo7ctl" | grep -q "librelvo7link.so.1 => $root/usr/lib/$multiarch/" \
+  || fail "the installed relvo7ctl does not load the installed library"
+
+version=$(sed -n 's/^project(CPL_RELVO7 VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+[ "$("$root/usr/bin/relvo7ctl" --version)" = "relvo7ctl $version" ] || fail "relvo7ctl --version"
+[ "$("$root/usr/bin/cpl_relvo7" --version)" = "cpl_relvo7 $version" ] || fail "cpl_relvo7 --version"
+
+# The installed simulator on a free loopback port, the installed relvo7ctl against it.
+"$root/usr/bin/relvo7-sim" --tcp 127.0.0.1:0 </dev/null >"$scratch/sim.out" 2>&1 &
+sim_pid=$!
+port=""
+for _ in $(seq 600); do
+  port=$(sed -n 's/^Modbus TCP on 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$scratch/sim.out")
+  [ -n "$port" ] && break
+  kill -0 "$sim_pid" 2>/dev/null || fail "relvo7-sim ended: $(cat "$scratch/sim.out")"
+  sleep 0.1
+done
+[ -n "$port" ] || fail "relvo7-sim did not start"
+[ "$("$root/usr/bin/relvo7ctl" identify --tcp "127.0.0.1:$port")" = "55" ] || fail "relvo7ctl identify"
+
+# Somebody else's C program: the installed header, pkg-config, the installed library.
+export PKG_CONFIG_PATH=$root/usr/lib/$multiarch/pkgconfig
+flags=$(pkg-config --define-variable=prefix="$root/usr" --cflags --libs relvo7link)
+cc -std=c11 -Wall -Werror -o "$scratch/read_register" "$src/tests/packaging/read_register.c" $flags
+[ "$("$scratch/read_register" 127.0.0.1 "$port" 217)" = "55" ] || fail "read_register through librelvo7link"
+
+desktop-file-validate "$root"/usr/share/applications/*.desktop
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+done
+
+# The services, with systemd's own units beside them so the dependencies resolve.
+mkdir -p "$root/lib/systemd"
+cp -a /lib/systemd/system "$root/lib/systemd/"
+systemd-analyze verify --man=no --root="$root" \
+  /usr/lib/systemd/system/relvo7-serve.service relvo7-record@pump3.service
+echo "packages, unpacked root, library, validators: all pass"
