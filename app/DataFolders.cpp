@@ -7,17 +7,24 @@
 
 namespace relvo7 {
 
-QString DataRootFolder()
+bool IsInstalledProgramFolder(const QString& programDir)
 {
-    const QString fromEnv = qEnvironmentVariable("RELVO7_DATA_DIR");
+    return QFileInfo::exists(programDir + QStringLiteral("/../share/applications/pl.tarnwell.cpl_relvo7.desktop"));
+}
+
+QString DataRootFolderFor(const QString& programDir, const QString& fromEnv)
+{
     if (!fromEnv.isEmpty())
         return QDir::cleanPath(fromEnv);
-    if (QCoreApplication::instance()) {
-        const QString programDir = QCoreApplication::applicationDirPath();
-        if (QFileInfo(programDir).isWritable())
-            return programDir;
-    }
+    if (!programDir.isEmpty() && QFileInfo(programDir).isWritable() && !IsInstalledProgramFolder(programDir))
+        return programDir;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString DataRootFolder()
+{
+    return DataRootFolderFor(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString(),
+                             qEnvironmentVariable("RELVO7_DATA_DIR"));
 }
 
 QString SettingsFolderPath() { return QDir(DataRootFolder()).filePath(QStringLiteral("relvo_settings")); }

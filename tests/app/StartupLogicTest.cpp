@@ -5,6 +5,7 @@
 #include "app/WelcomeChecks.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
 
@@ -64,6 +65,23 @@ TEST_F(DataFoldersTest, FoldersFollowRelvo7DataDir)
     EXPECT_EQ(DataRootFolder(), QDir::cleanPath(root));
     EXPECT_EQ(SettingsFolderPath(), QDir::cleanPath(root) + QStringLiteral("/relvo_settings"));
     EXPECT_EQ(DatabaseFolderPath(), QDir::cleanPath(root) + QStringLiteral("/relvo_db"));
+}
+
+// A build tree keeps its data beside the program; an installed program (its
+// menu entry under PREFIX/share) keeps it in the user's data folder even when
+// it could write into PREFIX/bin (run by root, or installed into the home).
+TEST_F(DataFoldersTest, InstalledProgramKeepsDataInTheUsersFolder)
+{
+    const QString buildBin = path(QStringLiteral("build/bin"));
+    const QString installedBin = path(QStringLiteral("prefix/bin"));
+    QDir().mkpath(buildBin);
+    QDir().mkpath(installedBin);
+    makeFile(QStringLiteral("prefix/share/applications/pl.tarnwell.cpl_relvo7.desktop"));
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_NE(userData, installedBin);
+    EXPECT_EQ(DataRootFolderFor(buildBin, QString()), buildBin);
+    EXPECT_EQ(DataRootFolderFor(installedBin, QString()), userData);
+    EXPECT_EQ(DataRootFolderFor(installedBin, path(QStringLiteral("chosen"))), path(QStringLiteral("chosen")));
 }
 
 TEST_F(DataFoldersTest, CreatesBothFoldersAndAcceptsExistingOnes)
