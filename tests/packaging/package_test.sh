@@ -59,8 +59,7 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
 done
 
 # The services, with systemd's own units beside them so the dependencies resolve.
-mkdir -p "$root/lib/systemd"
-cp -a /lib/systemd/system "$root/lib/systemd/"
+cp -a /lib/systemd/system/. "$root/lib/systemd/system/"
 systemd-analyze verify --man=no --root="$root" \
-  /usr/lib/systemd/system/relvo7-serve.service relvo7-record@pump3.service
+  /lib/systemd/system/relvo7-serve.service relvo7-record@pump3.service
 echo "packages, unpacked root, library, validators: all pass"
