@@ -109,4 +109,18 @@ private:
     std::string text_;
 };
 
+// The listening port of a relvo7-sim started with "--tcp 127.0.0.1:0", read
+// from its first line ("Modbus TCP on 127.0.0.1:PORT, ..."); empty when it
+// has not said within 30 s.
+inline std::string simulatorPort(ChildProcess& sim) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto at = sim.text().find("127.0.0.1:");
+        const auto end = sim.text().find(',', at);
+        if (at != std::string::npos && end != std::string::npos) return sim.text().substr(at + 10, end - at - 10);
+        if (!sim.pump(std::chrono::milliseconds(10))) return {};
+    }
+    return {};
+}
+
 } // namespace relvo7::test

@@ -18,20 +18,6 @@ using test::eventually;
 using test::kVersion;
 using test::ScratchFolder;
 
-// The simulator's listening port from its first lines.
-std::string portOf(ChildProcess& sim) {
-    std::string port;
-    eventually([&] {
-        sim.pump(std::chrono::milliseconds(10));
-        const auto at = sim.text().find("127.0.0.1:");
-        const auto end = sim.text().find(',', at);
-        if (at == std::string::npos || end == std::string::npos) return false;
-        port = sim.text().substr(at + 10, end - at - 10);
-        return true;
-    });
-    return port;
-}
-
 // relvo7ctl with standard error on the same pipe as standard output.
 ChildProcess ctl(const std::string& args) {
     return ChildProcess({"/bin/sh", "-c", std::string("exec ") + RELVO7CTL + " " + args + " 2>&1"});
@@ -50,7 +36,7 @@ TEST(RecordThroughARelayRestart, GapHasLinkFlagZeroAndRealSamplesFollow) {
     auto sim = std::make_unique<ChildProcess>(
         std::vector<std::string>{RELVO7_SIM, "--tcp", "127.0.0.1:0", "--commissioned"});
     ASSERT_TRUE(sim->started());
-    const std::string port = portOf(*sim);
+    const std::string port = test::simulatorPort(*sim);
     ASSERT_FALSE(port.empty());
     const std::string tcp = " --tcp 127.0.0.1:" + port;
 

@@ -20,15 +20,8 @@ using test::ScratchFolder;
 TEST(RecordVerb, RecordsThePolledValuesIntoADayFile) {
     ChildProcess sim({RELVO7_SIM, "--tcp", "127.0.0.1:0", "--commissioned"});
     ASSERT_TRUE(sim.started());
-    std::string port;
-    ASSERT_TRUE(eventually([&] {
-        sim.pump(std::chrono::milliseconds(10));
-        const auto at = sim.text().find("127.0.0.1:");
-        const auto end = sim.text().find(',', at);
-        if (at == std::string::npos || end == std::string::npos) return false;
-        port = sim.text().substr(at + 10, end - at - 10);
-        return true;
-    }));
+    const std::string port = test::simulatorPort(sim);
+    ASSERT_FALSE(port.empty());
 
     ScratchFolder dir;
     ChildProcess record({RELVO7CTL, "record", "--interval", "1", "--duration", "4", "--dir", dir.path(), "--tcp",
@@ -58,15 +51,8 @@ TEST(RecordVerb, StopSignalsFinaliseTheDayFile) {
         SCOPED_TRACE(stopSignal == SIGTERM ? "SIGTERM" : "SIGINT");
         ChildProcess sim({RELVO7_SIM, "--tcp", "127.0.0.1:0", "--commissioned"});
         ASSERT_TRUE(sim.started());
-        std::string port;
-        ASSERT_TRUE(eventually([&] {
-            sim.pump(std::chrono::milliseconds(10));
-            const auto at = sim.text().find("127.0.0.1:");
-            const auto end = sim.text().find(',', at);
-            if (at == std::string::npos || end == std::string::npos) return false;
-            port = sim.text().substr(at + 10, end - at - 10);
-            return true;
-        }));
+        const std::string port = test::simulatorPort(sim);
+        ASSERT_FALSE(port.empty());
 
         ScratchFolder dir;
         ChildProcess record({RELVO7CTL, "record", "--interval", "1", "--dir", dir.path(), "--tcp", "127.0.0.1:" + port});
