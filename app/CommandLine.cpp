@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QFileInfo>
+
 #include <array>
 
 namespace relvo7 {
@@ -39,9 +41,12 @@ CommandLineOptions ParseCommandLine(const QStringList& arguments)
     return options;
 }
 
-QString UsageText()
+QString UsageText(const QStringList& arguments)
 {
-    QString text = QStringLiteral("Używanie:\r\n") + QStringLiteral("     cpl_relvo7.exe [-polecenie]\r\n\r\n") +
+    QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+    if (program.isEmpty())
+        program = QStringLiteral("cpl_relvo7");
+    QString text = QStringLiteral("Używanie:\r\n") + QStringLiteral("     %1 [-polecenie]\r\n\r\n").arg(program) +
                    QStringLiteral("Polecenia:\r\n");
     for (const OptionRow& row : kOptions)
         text += QString::fromUtf16(row.usageLine);

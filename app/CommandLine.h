@@ -17,8 +17,9 @@ struct CommandLineOptions {
 // `arguments` includes the program name at index 0 (as QCoreApplication::arguments()).
 CommandLineOptions ParseCommandLine(const QStringList& arguments);
 
-// The usage message and its caption.
-QString UsageText();
+// The usage message, naming the program as it was started (the file name of
+// `arguments[0]`, "cpl_relvo7" when there is none), and its caption.
+QString UsageText(const QStringList& arguments = {});
 QString ApplicationTitle(); // "CPL_RELVO7"
 
 } // namespace relvo7

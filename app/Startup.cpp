@@ -22,7 +22,9 @@ int RunStartup(const QStringList& arguments, const StartupSteps& steps)
     g_debug = false;
     const CommandLineOptions options = ParseCommandLine(arguments);
     if (options.showUsage) {
-        prompt().ask({ApplicationTitle(), UsageText(), PromptIcon::Information, PromptOk, PromptOk});
+        const QString usage = UsageText(arguments);
+        if (!steps.printUsage || !steps.printUsage(usage))
+            prompt().ask({ApplicationTitle(), usage, PromptIcon::Information, PromptOk, PromptOk});
         return kExitNormal;
     }
     g_debug = options.debug;

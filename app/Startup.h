@@ -23,6 +23,9 @@ struct StartupSteps {
     QString lockFolder;
     // The automatic-start operation; empty = ApplyAutostart.
     std::function<void(bool)> applyAutostart;
+    // Prints the usage text where the user typed the command (a terminal);
+    // false when there is none, and the usage box is shown instead.
+    std::function<bool(const QString&)> printUsage;
 };
 
 // Exit codes of RunStartup besides the main window's own.

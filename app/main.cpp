@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 int main(int argc, char* argv[])
 {
@@ -41,6 +42,16 @@ int main(int argc, char* argv[])
     steps.runWelcome = [] {
         relvo7::CInitialDlg welcome;
         return welcome.run();
+    };
+    // "--help" typed in a terminal is answered there.
+    steps.printUsage = [](const QString& usage) {
+        if (!isatty(STDOUT_FILENO))
+            return false;
+        QString text = usage;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        return true;
     };
     // Start-up step 8: the program's main window.
     steps.runMainWindow = &relvo7::panel::ui::RunPanelWindow;

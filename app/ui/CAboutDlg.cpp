@@ -87,7 +87,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     });
     connect(sysInfo, &QPushButton::clicked, this, [this] {
         SystemInfoDlg info(this);
-        info.setWindowState(Qt::WindowMaximized);
         info.exec();
     });
 

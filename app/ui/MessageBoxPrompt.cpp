@@ -1,5 +1,6 @@
 #include "MessageBoxPrompt.h"
 
+#include "DialogOwner.h"
 #include "GuiThread.h"
 
 #include <QAbstractButton>
@@ -82,10 +83,8 @@ PromptButton ShowBox(const PromptRequest& request)
 
 QMessageBox* MessageBoxPrompt::createBox(const PromptRequest& request)
 {
-    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                        : QApplication::activeWindow();
     auto* box = new QMessageBox(BoxIcon(request.icon), request.caption, DisplayText(request.text),
-                                QMessageBox::NoButton, parent);
+                                QMessageBox::NoButton, DialogOwner());
     const unsigned buttons = request.buttons ? request.buttons : unsigned(PromptOk);
     std::map<PromptButton, QPushButton*> added;
     for (const ButtonRow& row : kButtonRows) {

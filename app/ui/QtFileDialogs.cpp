@@ -1,5 +1,6 @@
 #include "QtFileDialogs.h"
 
+#include "DialogOwner.h"
 #include "GuiThread.h"
 
 #include <QApplication>
@@ -8,31 +9,24 @@
 
 namespace relvo7 {
 
-namespace {
-QWidget* DialogParent()
-{
-    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-}
-} // namespace
-
 QString QtFileDialogs::openFileName(const FileDialogRequest& r)
 {
     QString result;
-    RunOnGuiThread([&] { result = QFileDialog::getOpenFileName(DialogParent(), r.caption, r.directory, r.filter); });
+    RunOnGuiThread([&] { result = QFileDialog::getOpenFileName(DialogOwner(), r.caption, r.directory, r.filter); });
     return result;
 }
 
 QString QtFileDialogs::saveFileName(const FileDialogRequest& r)
 {
     QString result;
-    RunOnGuiThread([&] { result = QFileDialog::getSaveFileName(DialogParent(), r.caption, r.directory, r.filter); });
+    RunOnGuiThread([&] { result = QFileDialog::getSaveFileName(DialogOwner(), r.caption, r.directory, r.filter); });
     return result;
 }
 
 QString QtFileDialogs::existingDirectory(const FileDialogRequest& r)
 {
     QString result;
-    RunOnGuiThread([&] { result = QFileDialog::getExistingDirectory(DialogParent(), r.caption, r.directory); });
+    RunOnGuiThread([&] { result = QFileDialog::getExistingDirectory(DialogOwner(), r.caption, r.directory); });
     return result;
 }
 
@@ -41,7 +35,7 @@ std::optional<std::uint32_t> QtFileDialogs::chooseColor(std::uint32_t current)
     std::optional<std::uint32_t> result;
     RunOnGuiThread([&] {
         const QColor initial(int(current & 0xFF), int((current >> 8) & 0xFF), int((current >> 16) & 0xFF));
-        const QColor c = QColorDialog::getColor(initial, DialogParent());
+        const QColor c = QColorDialog::getColor(initial, DialogOwner());
         if (c.isValid())
             result = std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16);
     });

@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSysInfo>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace relvo7 {
 
@@ -66,15 +69,28 @@ QString SystemInfoDlg::SystemInfoText()
 SystemInfoDlg::SystemInfoDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Informacje systemowe"));
-    auto* text = new QPlainTextEdit(SystemInfoText(), this);
+    const QString info = SystemInfoText();
+    auto* text = new QPlainTextEdit(info, this);
     text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // As large as its lines, no larger: ten lines need no full screen.
+    const QFontMetrics metrics(text->font());
+    int widest = 0;
+    const QStringList lines = info.split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QSize content(widest + 2 * metrics.averageCharWidth(), (int(lines.size()) + 1) * metrics.lineSpacing());
+    const QSize frame(2 * text->frameWidth() + 2 * int(text->document()->documentMargin()),
+                      2 * text->frameWidth() + 2 * int(text->document()->documentMargin()));
+    text->setMinimumSize((content + frame).boundedTo(QSize(1000, 600)));
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addWidget(buttons);
-    resize(640, 400);
+    // Opened at that natural size, centred on the window that opened it.
+    adjustSize();
 }
 
 } // namespace relvo7

@@ -11,6 +11,7 @@
 #include <relvo7link.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -57,6 +58,37 @@ TEST(MessageBoxPromptTest, ButtonsCaptionIconAndDefault)
               (QStringList{QStringLiteral("Anuluj"), QStringLiteral("Kontynuuj"), QStringLiteral("Ponów próbę")}));
     EXPECT_EQ(device->defaultButton()->text(), QStringLiteral("Ponów próbę"));
     EXPECT_EQ(device->escapeButton()->text(), QStringLiteral("Anuluj"));
+}
+
+TEST(MessageBoxPromptTest, OwnedByTheWindowTheOperatorWorksInNotByTheModalPanel)
+{
+    // The panel runs modally; the database window is its child window and
+    // asks while the operator works in it.
+    QDialog panel;
+    panel.setWindowModality(Qt::ApplicationModal);
+    panel.show();
+    QDialog database(&panel);
+    database.setWindowFlags(Qt::Window);
+    database.show();
+    QApplication::setActiveWindow(&database);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &database; }, 5000));
+    ASSERT_EQ(QApplication::activeModalWidget(), &panel);
+
+    std::unique_ptr<QMessageBox> box(MessageBoxPrompt::createBox({QStringLiteral("Uwaga"), QStringLiteral("x")}));
+    EXPECT_EQ(box->parentWidget(), &database);
+
+    // A window outside the modal one cannot own the box: the modal window does.
+    QDialog stranger;
+    stranger.show();
+    QApplication::setActiveWindow(&stranger);
+    if (QApplication::activeWindow() == &stranger) {
+        std::unique_ptr<QMessageBox> blocked(MessageBoxPrompt::createBox({QStringLiteral("Uwaga"), QStringLiteral("x")}));
+        EXPECT_EQ(blocked->parentWidget(), &panel);
+    }
+    // With nothing of ours active, the modal panel owns it.
+    QApplication::setActiveWindow(nullptr);
+    std::unique_ptr<QMessageBox> inactive(MessageBoxPrompt::createBox({QStringLiteral("Uwaga"), QStringLiteral("x")}));
+    EXPECT_EQ(inactive->parentWidget(), &panel);
 }
 
 TEST(MessageBoxPromptTest, PolishTranslationsForQtsOwnDialogs)

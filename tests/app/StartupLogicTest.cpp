@@ -12,12 +12,15 @@
 namespace relvo7::test {
 namespace {
 
-TEST(CommandLine, UsageTextIsExact)
+TEST(CommandLine, UsageTextIsExactAndNamesTheProgramAsItWasStarted)
 {
-    EXPECT_EQ(UsageText(), QStringLiteral("Używanie:\r\n     cpl_relvo7.exe [-polecenie]\r\n\r\nPolecenia:\r\n"
+    EXPECT_EQ(UsageText({QStringLiteral("/opt/relvo/bin/cpl_relvo7"), QStringLiteral("--help")}),
+              QStringLiteral("Używanie:\r\n     cpl_relvo7 [-polecenie]\r\n\r\nPolecenia:\r\n"
                                           "     -copy : pozwala uruchomić kilka kopii programu;\r\n"
                                           "     -debug : aktywowanie trybu debugowania;\r\n"
                                           "     -demo : uruchomienie z symulatorem przekaźnika (tryb demonstracyjny);\r\n"));
+    EXPECT_TRUE(UsageText({QStringLiteral("./relvo-panel")}).startsWith(QStringLiteral("Używanie:\r\n     relvo-panel [-polecenie]\r\n")));
+    EXPECT_TRUE(UsageText().startsWith(QStringLiteral("Używanie:\r\n     cpl_relvo7 [-polecenie]\r\n")));
     EXPECT_EQ(ApplicationTitle(), QStringLiteral("CPL_RELVO7"));
 }
 

@@ -72,6 +72,27 @@ TEST_F(StartupTest, UnknownOptionShowsUsageOnly)
     EXPECT_EQ(welcomeRuns + mainRuns, 0);
 }
 
+TEST_F(StartupTest, UsageGoesToTheTerminalWhenOneIsThereAndToTheBoxOtherwise)
+{
+    QStringList printed;
+    bool terminal = true;
+    steps.printUsage = [&](const QString& usage) {
+        if (terminal)
+            printed << usage;
+        return terminal;
+    };
+    EXPECT_EQ(start({QStringLiteral("--help")}), kExitNormal);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].startsWith(QStringLiteral("Używanie:\r\n     cpl_relvo7 [-polecenie]")));
+    EXPECT_TRUE(prompt.shown().isEmpty());
+
+    terminal = false; // started from a desktop launcher
+    EXPECT_EQ(start({QStringLiteral("--help")}), kExitNormal);
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown()[0].text, printed[0]);
+    EXPECT_EQ(welcomeRuns + mainRuns, 0);
+}
+
 TEST_F(StartupTest, SecondCopyIsRefusedUnlessCopyIsGiven)
 {
     InstanceLock first(steps.lockFolder);
