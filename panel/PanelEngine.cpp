@@ -170,6 +170,7 @@ bool PanelEngine::disconnectLostLink() {
 }
 
 void PanelEngine::showLinkLost() {
+    if (linkLostNotice_ && linkLostNotice_()) return;
     prompt_.ask({q(text::kCaptionWarningUpper), q(text::kMsgLinkLost), PromptIcon::Error, PromptOk, PromptOk});
 }
 

@@ -59,6 +59,11 @@ public:
     // (busy cursor, buttons disabled); without a runner it runs in place.
     using LinkWorkRunner = std::function<void(const std::function<void()>& work)>;
     void setLinkWorkRunner(LinkWorkRunner runner) { runLinkWork_ = std::move(runner); }
+    // Told after a lost transport has been disconnected. It returns true when
+    // it has told the operator itself (the panel that connects again by
+    // itself says so in its status, without a box that would hold the window);
+    // otherwise "Połączenie zostało zerwane!" is shown as a message box.
+    void setLinkLostNotice(std::function<bool()> notice) { linkLostNotice_ = std::move(notice); }
 
     // Button 1051: connect when disconnected, disconnect when connected.
     void ToggleConnection();
@@ -118,6 +123,7 @@ private:
     PasswordAsker askPassword_;
     std::function<void()> fatal_;
     LinkWorkRunner runLinkWork_;
+    std::function<bool()> linkLostNotice_;
 
     ConnectionSettings settings_; // as read at the last connect
     PollingShared shared_;

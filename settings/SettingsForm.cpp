@@ -154,7 +154,7 @@ FormField InvalidNumberField(const SettingsForm& f)
 {
     std::uint32_t u = 0;
     std::int32_t s = 0;
-    if (!ParseSigned(f.deviceAddress, s))
+    if (!ParseSigned(f.deviceAddress, s) || !IsDeviceAddress(s))
         return FormField::DeviceAddress;
     if (!ParseUnsigned(f.timeout, u))
         return FormField::Timeout;

@@ -23,6 +23,7 @@ inline const QString StyleTitle = QStringLiteral("RELVO-7");
 inline const QString StyleRestart =
     QStringLiteral("Ustawienia interfejsu zaczną obowiązywać po ponownym uruchomieniu programu.");
 inline const QString InvalidNumber = QStringLiteral("Wprowadź liczbę całkowitą.");
+inline const QString InvalidDeviceAddress = QStringLiteral("Adres RELVO to liczba od 1 do 247.");
 inline const QString PortNameTooLong =
     QStringLiteral("Nazwa portu jest za długa. Podaj nazwę lub ścieżkę urządzenia krótszą niż 250 znaków.");
 inline const QString InvalidIpAddress =
@@ -89,7 +90,13 @@ void ApplyColourStyle(SettingsForm& form, const SettingsRecord& record);
 
 enum class FormField { None, TcpPort, DeviceAddress, Timeout, Retries, Port };
 
-// The first numeric edit whose text is not a number that fits its field.
+// Modbus unit addresses a relay answers to: 1 to 247 (0 is the broadcast,
+// 248 and above are reserved; the link sends one byte, so a larger number
+// would reach another relay).
+constexpr bool IsDeviceAddress(std::int64_t address) { return address >= 1 && address <= 247; }
+
+// The first numeric edit whose text is not a number that fits its field (the
+// device address: not one of 1 to 247).
 FormField InvalidNumberField(const SettingsForm& form);
 
 // StoreControls, steps 1 and 2: colours only with "Windows graficzny", then

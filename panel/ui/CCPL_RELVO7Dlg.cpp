@@ -86,8 +86,10 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QString::fromUtf8(text::kTitleBase));
     m_engine = std::make_unique<PanelEngine>(
-        m_link, m_model, prompt(), [] { return connectionSettingsFrom(Settings()); }, options.timings);
-    m_engine->setPasswordAsker([]() -> std::optional<std::u16string> {
+        m_link, m_model, m_enginePrompt, [] { return connectionSettingsFrom(Settings()); }, options.timings);
+    m_engine->setPasswordAsker([this]() -> std::optional<std::u16string> {
+        // A connection the operator has made once is made again without asking.
+        if (m_keeperAttempt) return connectionSettingsFrom(Settings()).szPassword;
         const std::optional<QString> entered = passwordEntry().enterPassword();
         if (!entered) return std::nullopt;
         return entered->toStdU16String();
@@ -95,19 +97,26 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
     // A polling thread that cannot start ends the program through the close handling.
     m_engine->setFatalHandler([this] { requestClose(); });
     m_engine->setLinkWorkRunner([this](const std::function<void()>& work) { runLinkWork(work); });
+    m_engine->setLinkLostNotice([this] { return noticeLinkLost(); });
 
     buildControls();
 
     auto clicked = [this](int ident, auto slot) {
         connect(qobject_cast<QAbstractButton*>(control(ident)), &QAbstractButton::clicked, this, slot);
     };
-    clicked(id::Connect, [this] {
-        m_engine->ToggleConnection();
-        pumpNow();
-    });
-    clicked(id::Start, [this] { m_engine->startMotor(); pumpNow(); });
-    clicked(id::Stop, [this] { m_engine->stopMotor(); pumpNow(); });
-    clicked(id::Reset, [this] { m_engine->resetFault(); pumpNow(); });
+    clicked(id::Connect, &CCPL_RELVO7Dlg::onConnectButton);
+    // While a command's question is open the keeper leaves the link alone.
+    auto command = [this](CommandResult (PanelEngine::*run)()) {
+        return [this, run] {
+            ++m_engineBusy;
+            ((*m_engine).*run)();
+            --m_engineBusy;
+            pumpNow();
+        };
+    };
+    clicked(id::Start, command(&PanelEngine::startMotor));
+    clicked(id::Stop, command(&PanelEngine::stopMotor));
+    clicked(id::Reset, command(&PanelEngine::resetFault));
     clicked(id::Settings, &CCPL_RELVO7Dlg::onSettings);
     clicked(1001, [parameters = new params::ui::ParametersLauncher(this)] {
         if (PasswordGuard(PasswordScopeParameters)) parameters->press();
@@ -174,11 +183,8 @@ void CCPL_RELVO7Dlg::OnInitDialog() {
     m_engine->timerTick(std::time(nullptr));
     pumpNow();
 
-    // 8. Automatic connection.
-    if (Settings().bAutoConnect == 1) {
-        m_engine->ToggleConnection();
-        pumpNow();
-    }
+    // 8. Automatic connection: once the window is on the screen (showEvent),
+    // like a press of "Podłącz", so a silent line never keeps it from showing.
 
     // 9. Recording thread.
     if (m_options.withRecorder) startRecorder();
@@ -227,6 +233,7 @@ void CCPL_RELVO7Dlg::showEvent(QShowEvent* event) {
         fitToScreen();
         // Once more after the first layout pass of the shown window.
         QTimer::singleShot(0, this, &CCPL_RELVO7Dlg::fitToScreen);
+        if (Settings().bAutoConnect == 1) QTimer::singleShot(0, this, &CCPL_RELVO7Dlg::startupConnect);
     }
     QDialog::showEvent(event);
 }
@@ -329,6 +336,7 @@ void CCPL_RELVO7Dlg::pumpNow() {
 
 void CCPL_RELVO7Dlg::onTimer() {
     m_engine->timerTick(std::time(nullptr));
+    keepLink();
     updateTray(true);
     // The activity picture's tooltip: this connection's link statistics.
     if (QWidget* activity = control(id::Activity))
@@ -343,11 +351,18 @@ void CCPL_RELVO7Dlg::onSettings() {
     }
     if (!PasswordGuard(PasswordScopeSettings)) return;
     {
+        m_inSettings = true; // no reconnection attempt under the open dialog
         CSettingsDlg dlg(this);
         dlg.exec();
+        m_inSettings = false;
     }
     applyTopMost();
     refreshFromSettings();
+    if (Settings().bAutoConnect != 1 && m_keeper) {
+        m_keeper.reset(); // automatic connection switched off: no more attempts
+        m_model.setText(id::StatusLabel, text::kStatusDisconnected);
+        pumpNow();
+    }
 }
 
 void CCPL_RELVO7Dlg::onAbout() {
@@ -358,7 +373,7 @@ void CCPL_RELVO7Dlg::onAbout() {
 void CCPL_RELVO7Dlg::onAddressEdited() {
     bool ok = false;
     const int address = m_address->text().toInt(&ok);
-    if (!ok) {
+    if (!ok || !IsDeviceAddress(address)) {
         // Reported when the field is left, or after a pause in typing: the
         // operator may not leave it at all while the panel runs.
         m_addressCheck.start();
@@ -372,10 +387,11 @@ void CCPL_RELVO7Dlg::onAddressEdited() {
 void CCPL_RELVO7Dlg::onAddressFinished() {
     m_addressCheck.stop();
     bool ok = false;
-    m_address->text().toInt(&ok);
-    if (ok) return;
-    prompt().ask({ApplicationTitle(), QStringLiteral("Wprowadź liczbę całkowitą."), PromptIcon::Warning, PromptOk,
-                  PromptOk});
+    const int address = m_address->text().toInt(&ok);
+    if (ok && IsDeviceAddress(address)) return;
+    // Only 1 to 247 reach a relay: a larger number would talk to another one.
+    prompt().ask({ApplicationTitle(), ok ? SettingsTexts::InvalidDeviceAddress : SettingsTexts::InvalidNumber,
+                  PromptIcon::Warning, PromptOk, PromptOk});
     m_address->setText(QString::number(SharedLoad(Settings().nDeviceAddress)));
 }
 
@@ -392,6 +408,12 @@ void CCPL_RELVO7Dlg::startRecorder() {
     config.onFatal = fatalMessages(prompt(), [this] {
         QMetaObject::invokeMethod(this, [this] { control(1117)->setEnabled(false); }, Qt::QueuedConnection);
     });
+    // A new file's first record (after midnight, or a new recording): the
+    // database window lists it and follows it when it showed the recording.
+    config.onRecordWritten = [dlg = m_dataDlg](uint64_t records) {
+        if (records == 1)
+            QMetaObject::invokeMethod(dlg, &history::ui::CDataDlg::RecordingFileStarted, Qt::QueuedConnection);
+    };
     m_recorder = std::make_unique<Recorder>(std::move(config));
     m_dataDlg->AttachRecorder(m_recorder.get());
     // The operator may give up; the panel goes on without recording.
@@ -456,6 +478,58 @@ void CCPL_RELVO7Dlg::runLinkWork(const std::function<void()>& work) {
     }
 }
 
+void CCPL_RELVO7Dlg::onConnectButton() {
+    // The operator decides: a press ends any reconnecting, and a connection
+    // made by hand is kept again when automatic connection is on.
+    m_keeper.reset();
+    m_engine->ToggleConnection();
+    pumpNow();
+    if (m_engine->connected()) watchLink();
+}
+
+void CCPL_RELVO7Dlg::startupConnect() {
+    if (m_closed || m_closing || m_connecting || m_engine->connected()) return;
+    m_engine->ToggleConnection(); // as a press of the button: busy cursor, messages
+    pumpNow();
+    if (m_closed) return;
+    // An unattended panel waits for a relay that is not up yet.
+    watchLink();
+}
+
+void CCPL_RELVO7Dlg::watchLink() {
+    if (Settings().bAutoConnect != 1) return;
+    m_keeper = std::make_unique<LinkKeeper>(*m_engine, [this](bool attempt) {
+        m_enginePrompt.setQuiet(attempt);
+        m_keeperAttempt = attempt;
+    });
+    keepLink(); // a start-up connect that failed shows its next attempt at once
+}
+
+void CCPL_RELVO7Dlg::keepLink() {
+    // Not inside a connect that runs, the closing, the settings dialog or a
+    // command's question: the keeper's own connect would run under them.
+    if (!m_keeper || m_connecting || m_closing || m_closed || m_inSettings || m_engineBusy > 0) return;
+    if (m_keeper->down() && LinkKeeper::Clock::now() >= m_keeper->nextAttempt()) {
+        m_model.setText(id::StatusLabel, kStatusRetrying); // the attempt runs now
+        pumpNow();
+    }
+    const LinkKeeper::Event event = m_keeper->tick(LinkKeeper::Clock::now());
+    if (event == LinkKeeper::Event::Lost && m_tray) m_tray->showMessage(ApplicationTitle(), QString::fromUtf8(kTrayLinkLost));
+    if (m_keeper->down()) {
+        const auto left = std::chrono::ceil<std::chrono::seconds>(m_keeper->nextAttempt() - LinkKeeper::Clock::now());
+        const QString status = left.count() > 0 ? QString::fromUtf8(kStatusRetryIn).arg(left.count())
+                                                 : QString::fromUtf8(kStatusRetrying);
+        m_model.setText(id::StatusLabel, status.toStdString());
+    }
+    pumpNow();
+}
+
+bool CCPL_RELVO7Dlg::noticeLinkLost() {
+    // With automatic connection the keeper connects again; the status says
+    // so and nothing holds the window. Without it: the message box.
+    return Settings().bAutoConnect == 1 && m_keeper != nullptr;
+}
+
 bool CCPL_RELVO7Dlg::requestClose() {
     if (m_closed) return true;
     if (m_connecting) {
@@ -475,6 +549,7 @@ bool CCPL_RELVO7Dlg::requestClose() {
         if (m_recorder) m_recorder->stop();
     };
     actions.disconnect = [this] {
+        m_keeper.reset();
         m_engine->ToggleConnection();
         pumpNow();
     };

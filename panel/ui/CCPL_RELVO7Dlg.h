@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 
+#include "LinkKeeper.h"
 #include "PanelColours.h"
 #include "PanelEngine.h"
 #include "PanelView.h"
+#include "QuietPrompt.h"
 
 class QComboBox;
 class QLineEdit;
@@ -62,6 +64,9 @@ public:
     QWidget* control(int id) const { return m_controls.value(id, nullptr); }
     template <class T> T* control(int id) const { return qobject_cast<T*>(control(id)); }
     PanelEngine& engine() { return *m_engine; }
+    // Connecting again by itself after a lost link ("Automatyczne
+    // podłączenie"): the keeper while it watches the link, else null.
+    const LinkKeeper* linkKeeper() const { return m_keeper.get(); }
     PanelModel& model() { return m_model; }
     Recorder* recorder() { return m_recorder.get(); }
     history::ui::CDataDlg* dataDlg() { return m_dataDlg; }
@@ -116,6 +121,11 @@ private:
     void releaseResources();
     void startToolHooks();
     void runLinkWork(const std::function<void()>& work);
+    void onConnectButton();
+    void startupConnect();
+    void watchLink(); // the keeper takes over when automatic connection is on
+    void keepLink();  // one tick of the keeper, from the PanelTimer
+    bool noticeLinkLost();
 
     PanelWindowOptions m_options;
     PanelColours m_colours;
@@ -133,6 +143,11 @@ private:
 
     RealLink m_link;
     PanelModel m_model;
+    QuietPrompt m_enginePrompt; // the engine's messages; quiet during the keeper's attempts
+    std::unique_ptr<LinkKeeper> m_keeper;
+    bool m_keeperAttempt = false; // a keeper's attempt runs (no password question)
+    int m_engineBusy = 0;         // an engine call of a button is under way (its question may be open)
+    bool m_inSettings = false;
     std::unique_ptr<PanelEngine> m_engine;
     std::unique_ptr<Recorder> m_recorder;
     history::ui::CDataDlg* m_dataDlg = nullptr; // "Baza danych RELVO-7", hidden until button 1117

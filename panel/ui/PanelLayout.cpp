@@ -192,7 +192,8 @@ void CCPL_RELVO7Dlg::buildControls() {
         g->addWidget(caption(kCaptionAddress), 4, 0);
         m_address = new QLineEdit;
         m_address->setAlignment(Qt::AlignCenter);
-        m_address->setValidator(new QIntValidator(0, 2147483647, m_address));
+        // Digits only, at most three: a relay's address is 1 to 247.
+        m_address->setValidator(new QIntValidator(0, 999, m_address));
         m_address->setMaximumWidth(120);
         g->addWidget(reg(1048, m_address), 4, 1);
         g->setColumnStretch(2, 1);

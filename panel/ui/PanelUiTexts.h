@@ -76,6 +76,10 @@ inline constexpr const char* kFmtHeatingTooltip = "Grzanie: - %d%%";
 inline constexpr const char* kMsgCloseConnected = "Uwaga: RELVO jest podłączony, czy na pewno chcesz zakończyć i zerwać połączenie?";
 inline constexpr const char* kCaptionCloseConnected = "Uwaga";
 inline constexpr const char* kCaptionPhase2 = "Faza 2:";
+// The status while the panel connects again by itself ("Automatyczne podłączenie").
+inline constexpr const char* kStatusRetryIn = "Ponowna próba za %1 s";
+inline constexpr const char* kStatusRetrying = "Łączenie...";
+inline constexpr const char* kTrayLinkLost = "Połączenie zostało zerwane! Panel łączy się ponownie.";
 
 // The 15 power quantities of the combo boxes 1154 to 1156, in choice order.
 inline constexpr const char* kPowerChoices[] = {

@@ -458,7 +458,9 @@ void CSettingsDlg::storeControls()
 {
     // A number that cannot be read keeps the dialog open on that field.
     if (QLineEdit* bad = invalidField()) {
-        const QString& text = bad == m_ip ? SettingsTexts::InvalidIpAddress : SettingsTexts::InvalidNumber;
+        const QString& text = bad == m_ip        ? SettingsTexts::InvalidIpAddress
+                              : bad == m_address ? SettingsTexts::InvalidDeviceAddress
+                                                 : SettingsTexts::InvalidNumber;
         prompt().ask({QStringLiteral("CPL_RELVO7"), text, PromptIcon::Warning, PromptOk, PromptOk});
         bad->setFocus();
         bad->selectAll();

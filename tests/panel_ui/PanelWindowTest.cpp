@@ -242,6 +242,19 @@ TEST_F(PanelWindow, AddressFieldGoesIntoTheSettingsRecordAndBadInputIsReported) 
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown().front().text, QStringLiteral("Wprowadź liczbę całkowitą."));
     EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    prompt.clear();
+
+    // No relay answers above 247 (15021's low byte would reach relay 173): more
+    // than three digits are not taken, 248 is refused when the field is left.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("2480"));
+    EXPECT_EQ(edit->text(), QStringLiteral("248"));
+    EXPECT_EQ(SharedLoad(Settings().nDeviceAddress), 24); // the last address typed on the way
+    EXPECT_EQ(w.engine().polling().deviceAddress.load(), 24);
+    QApplication::sendEvent(edit, &leave);
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown().front().text, SettingsTexts::InvalidDeviceAddress);
+    EXPECT_EQ(edit->text(), QStringLiteral("24"));
     EXPECT_TRUE(w.requestClose());
 }
 
@@ -330,7 +343,7 @@ TEST_F(PanelWindow, DatabaseListsTodaysRecordingAndEarlierDaysWhileRecordingFrom
     }
     CCPL_RELVO7Dlg w(options);
     w.show();
-    ASSERT_EQ(PanelConnected.load(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PanelConnected.load() == 1; }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([] { return RecordingThreadRunning.load() == 1; }, 10000));
     qobject_cast<QPushButton*>(w.control(1117))->click();
     history::ui::CDataDlg* d = w.dataDlg();
@@ -550,12 +563,13 @@ TEST_F(PanelWindow, LiveAgainstTheSimulatedRelay) {
     sim::RelaySimulator relay(simOptions);
     const int port = relay.startTcp();
     ASSERT_GT(port, 0);
-    useSimulator(port, true); // connects during initialisation
+    useSimulator(port, true); // connects once the window is shown
     SaveProfileInt(QStringLiteral("pow2"), 99);
     CCPL_RELVO7Dlg w(options);
+    EXPECT_EQ(PanelConnected.load(), 0) << "nothing connects before the window is on the screen";
     w.show();
 
-    ASSERT_EQ(PanelConnected.load(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PanelConnected.load() == 1; }, 15000));
     EXPECT_EQ(text(w, 1081), q(text::kStatusConnected));
     EXPECT_EQ(text(w, 1051), q(text::kCaptionDisconnect));
     EXPECT_FALSE(w.control(1000)->isEnabled());
@@ -589,6 +603,60 @@ TEST_F(PanelWindow, LiveAgainstTheSimulatedRelay) {
     EXPECT_EQ(list->rowCount(), 0);
     EXPECT_FALSE(w.control(1105)->isVisible());
     EXPECT_EQ(w.windowTitle(), q(text::kTitleBase));
+    EXPECT_TRUE(w.requestClose());
+}
+
+TEST_F(PanelWindow, AutomaticConnectionComesBackByItselfWithoutABoxThatHoldsTheWindow) {
+    sim::SimOptions simOptions;
+    simOptions.commissioned = true;
+    auto relay = std::make_unique<sim::RelaySimulator>(simOptions);
+    const int port = relay->startTcp();
+    ASSERT_GT(port, 0);
+    useSimulator(port, true);
+    CCPL_RELVO7Dlg w(options);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return PanelConnected.load() == 1; }, 15000));
+    ASSERT_NE(w.linkKeeper(), nullptr);
+
+    // The relay's link goes away: disconnected, no box, the status says it tries again.
+    relay.reset();
+    ASSERT_TRUE(QTest::qWaitFor([] { return PanelConnected.load() == 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString status = text(w, 1081);
+            return status.startsWith(QStringLiteral("Ponowna próba za ")) || status == QStringLiteral("Łączenie...");
+        },
+        10000))
+        << text(w, 1081).toStdString();
+    // Back on the same address: the panel connects again, polling included.
+    relay = std::make_unique<sim::RelaySimulator>(simOptions);
+    ASSERT_EQ(relay->startTcp("127.0.0.1", port), port);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PanelConnected.load() == 1; }, 90000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, 1061) != q(text::kIdleCurrent); }, 15000));
+    EXPECT_EQ(text(w, 1081), q(text::kStatusConnected));
+    EXPECT_TRUE(prompt.shown().isEmpty()) << prompt.shown().front().text.toStdString();
+
+    // "Odłącz" by hand ends the watching: nothing connects again.
+    qobject_cast<QPushButton*>(w.control(1051))->click();
+    EXPECT_EQ(PanelConnected.load(), 0);
+    EXPECT_EQ(w.linkKeeper(), nullptr);
+    EXPECT_EQ(text(w, 1081), q(text::kStatusDisconnected));
+    EXPECT_TRUE(w.requestClose());
+}
+
+TEST_F(PanelWindow, WithoutAutomaticConnectionALostLinkIsReportedInABox) {
+    auto relay = std::make_unique<sim::RelaySimulator>();
+    const int port = relay->startTcp();
+    ASSERT_GT(port, 0);
+    useSimulator(port, false);
+    CCPL_RELVO7Dlg w(options);
+    w.show();
+    ASSERT_TRUE(connectByButton(w));
+    EXPECT_EQ(w.linkKeeper(), nullptr);
+    relay.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.shown().size() == 1; }, 30000));
+    EXPECT_EQ(prompt.shown().front().text, q(text::kMsgLinkLost));
+    EXPECT_EQ(PanelConnected.load(), 0);
     EXPECT_TRUE(w.requestClose());
 }
 

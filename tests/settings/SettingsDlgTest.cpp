@@ -352,6 +352,18 @@ TEST_F(SettingsDlgTest, UnreadableNumberKeepsTheDialogOpen)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(prompt.shown().size(), 2);
     EXPECT_EQ(Settings().nTimeout, 500u);
+    // A relay answers to 1 to 247 only: anything else would reach no relay or another one.
+    for (const char* address : {"0", "248", "15021", "257"}) {
+        prompt.clear();
+        type(*dlg, 1027, QString::fromLatin1(address));
+        click(*dlg, 1002);
+        EXPECT_TRUE(dlg->isVisible()) << address;
+        ASSERT_EQ(prompt.shown().size(), 1) << address;
+        EXPECT_EQ(prompt.shown()[0].text, SettingsTexts::InvalidDeviceAddress) << address;
+        EXPECT_TRUE(child<QLineEdit>(*dlg, 1027)->hasFocus() || !dlg->isActiveWindow()) << address;
+    }
+    EXPECT_EQ(Settings().nDeviceAddress, 1);
+    EXPECT_FALSE(QFile::exists(profilePath()));
 }
 
 TEST_F(SettingsDlgTest, TypedPseudoTerminalPathIsStoredAndKeptWhenTheDialogOpensAgain)
