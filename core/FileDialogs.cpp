@@ -1,5 +1,9 @@
 #include "FileDialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <atomic>
 
 namespace relvo7 {
@@ -26,5 +30,11 @@ FileDialogs& fileDialogs()
 }
 
 void setFileDialogs(FileDialogs* dialogs) { g_dialogs.store(dialogs); }
+
+QString UserDocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 } // namespace relvo7

@@ -30,4 +30,8 @@ public:
 FileDialogs& fileDialogs();
 void setFileDialogs(FileDialogs* dialogs);
 
+// Where a save dialog first proposes what the user keeps (a report, a
+// workbook): the user's documents folder, or the home folder without one.
+QString UserDocumentsFolder();
+
 } // namespace relvo7

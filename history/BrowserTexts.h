@@ -16,7 +16,8 @@ inline constexpr const char* kCaptionWarning = "Uwaga";
 inline constexpr const char* kSaveFailed = "Zapisanie zmian nie powiodło się.";
 inline constexpr const char* kCaptionPrefix = "Файл: ";
 inline constexpr const char* kLabelHours = "godz.%.2d:%.2d";
-inline constexpr const char* kLabelMinutes = "min.%.2d:%.2d";
+// Below an hour the label carries the hour too: "min.50:37" alone does not say which hour.
+inline constexpr const char* kLabelMinutes = "%.2d:%.2d:%.2d";
 inline constexpr const char* kGroupList = "Lista baz danych";
 inline constexpr const char* kGroupHistory = "Historia awarii";
 inline constexpr const char* kRefresh = "Odśwież";

@@ -36,19 +36,6 @@ int valueY(const ChartGeometry& g, int32_t max, int32_t min, int32_t value) {
     return static_cast<int>(g.plotBottom - (h * n / range + h * value / range));
 }
 
-double cursorValue(const ChartGeometry& g, int cursorY, int32_t max, int32_t min, int32_t divisor) {
-    if (g.rowHeight <= 0) return 0;
-    const double m = max, n = std::fabs(static_cast<double>(min));
-    const double rows = static_cast<double>(g.plotBottom - cursorY) / g.rowHeight;
-    return (rows * (m + n) / kChartRows - n) / (divisor != 0 ? divisor : 1);
-}
-
-std::string cursorValueText(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, value < 1 ? "%.2f" : "%.1f", value);
-    return text;
-}
-
 std::vector<TextBox> readoutBoxes(const ChartGeometry& g, int cursorY, const std::vector<int>& widths) {
     std::vector<TextBox> boxes;
     const int right = g.clientWidth - 1;
@@ -94,6 +81,18 @@ int ChartView::x(double t) const {
 int ChartView::sampleX(double t) const { return x(std::max(t, static_cast<double>(whole(start_)))); }
 
 void ChartView::ShowWholeDay() { setView(0, kDaySeconds); }
+
+void ChartView::ShowSpan(int first, int last) {
+    double start = std::clamp(first, 0, static_cast<int>(kDaySeconds));
+    double end = std::clamp(last + 1, 0, static_cast<int>(kDaySeconds));
+    if (end - start < kOpenSpanFloorSeconds) {
+        // A few samples: a few minutes round them, inside the day.
+        const double middle = (start + end) / 2;
+        start = std::clamp(middle - kOpenSpanFloorSeconds / 2, 0.0, kDaySeconds - kOpenSpanFloorSeconds);
+        end = start + kOpenSpanFloorSeconds;
+    }
+    setView(start, end);
+}
 
 void ChartView::PanLeft() {
     if (start_ <= 0) return;
@@ -151,8 +150,12 @@ void ChartView::ZoomToRange(int x1, int x2) {
 bool ChartView::CenterOn(int h, int m, int s, ChartPoint* cursor) {
     const double t = 3600.0 * h + 60.0 * m + s;
     if (t < 0 || t > kDaySeconds) return false;
-    const double half = span() / 2;
-    setView(std::max(t - half, 0.0), std::min(t + half, kDaySeconds));
+    // From a wider view an hour round the moment shows what happened then;
+    // near either end of the day the hour stays whole and the cursor moves
+    // off the middle, always onto the moment itself.
+    const double width = std::min(span(), kCenterOnSpanSeconds);
+    const double start = std::clamp(t - width / 2, 0.0, kDaySeconds - width);
+    setView(start, start + width);
     if (cursor) {
         const double columns = secondsPerColumn_ != 0 ? (t - start_) * g_.columnWidth / secondsPerColumn_ : 0;
         *cursor = {whole(columns) + g_.plotLeft, g_.plotHeight() / 2};
@@ -181,7 +184,7 @@ std::string ChartView::columnLabel(int j) const {
     const int hours = t / 3600, minutes = t % 3600 / 60, seconds = t % 60;
     char text[32];
     if (span() >= 3600) std::snprintf(text, sizeof text, kLabelHours, hours, minutes);
-    else std::snprintf(text, sizeof text, kLabelMinutes, minutes, seconds);
+    else std::snprintf(text, sizeof text, kLabelMinutes, hours, minutes, seconds);
     return text;
 }
 

@@ -16,6 +16,10 @@ inline constexpr double kDaySeconds = 86400.0;
 // Zooming in stops once the span is this short.
 inline constexpr double kZoomFloorSeconds = 78.0;
 inline constexpr double kZoomFactor = 1.3;
+// CenterOn shows at most this much round the moment.
+inline constexpr double kCenterOnSpanSeconds = 3600.0;
+// The narrowest view a day opens at (ShowSpan).
+inline constexpr double kOpenSpanFloorSeconds = 300.0;
 
 struct ChartPoint {
     int x = 0, y = 0;
@@ -50,10 +54,6 @@ struct ChartGeometry {
 // maximum and minimum are both 0.
 int valueY(const ChartGeometry& g, int32_t max, int32_t min, int32_t value);
 
-// The value under a cursor at height `cursorY`, in display units.
-double cursorValue(const ChartGeometry& g, int cursorY, int32_t max, int32_t min, int32_t divisor);
-// "%.2f" below 1, "%.1f" otherwise.
-std::string cursorValueText(double value);
 
 // Boxes of `count` value readouts at the client's right edge, channel order:
 // stacked upward so the first ends at the cursor's height, or downward from
@@ -89,8 +89,12 @@ public:
     void ZoomInAt(int anchorX);
     void ZoomOutAt(int anchorX);
     void ZoomToRange(int x1, int x2);
-    // Centres the view on h:m:s. False (nothing changed) outside the day;
-    // otherwise `cursor` is where the cursor goes.
+    // The seconds from `first` to `last` (a day's first and last sample), at
+    // least kOpenSpanFloorSeconds of them: a day opens at the span that holds it.
+    void ShowSpan(int first, int last);
+    // Centres the view on h:m:s, an hour wide at most (kept inside the day).
+    // False (nothing changed) outside the day; otherwise `cursor` is where
+    // the cursor goes: on the moment itself.
     bool CenterOn(int h, int m, int s, ChartPoint* cursor = nullptr);
     // Sets the view as it stands (tests, and the dialog keeping its view).
     void setView(double start, double end);
@@ -102,7 +106,7 @@ public:
     TextBox cursorTimeBox(int cursorX, int characters) const;
 
     // Time label of grid column j (0..60): "godz.hh:mm" for a view of an
-    // hour or more, "min.mm:ss" below.
+    // hour or more, "hh:mm:ss" below.
     std::string columnLabel(int j) const;
     int columnLabelSecond(int j) const;
     // The label's box: centred on the column, 10 px per character, from 2 px

@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QToolTip>
 
 CIconButton::CIconButton(QWidget* parent) : QAbstractButton(parent)
@@ -131,8 +132,20 @@ void CIconButton::paintEvent(QPaintEvent*)
     p.fillRect(rect(), m_background);
     const QPixmap* picture = &m_normal;
     int shift = 0;
+    // A checked button (the chart's active mouse tool) stays sunk in a frame.
+    const bool checked = isCheckable() && isChecked();
+    if (checked) {
+        p.fillRect(rect().adjusted(1, 1, -1, -1), m_background.darker(125));
+        p.setPen(QPen(m_background.darker(220), 1));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.setPen(QPen(m_background.lighter(150), 1));
+        p.drawLine(rect().bottomLeft() + QPoint(1, 0), rect().bottomRight());
+        p.drawLine(rect().topRight() + QPoint(0, 1), rect().bottomRight());
+    }
     if (!isEnabled()) {
         picture = &m_disabled;
+    } else if (checked) {
+        shift = 1;
     } else if (m_model.pressed() || isDown()) {
         if (!m_pressed.isNull())
             picture = &m_pressed;

@@ -237,6 +237,12 @@ void CDataDlg::buildControls() {
     clicked(1008, [this] { m_chart->SetMouseMode(MouseModeCursor); });
     clicked(1003, [this] { m_chart->SetMouseMode(MouseModeZoom); });
     clicked(1004, [this] { m_chart->SetMouseMode(MouseModeRectangle); });
+    // The active mouse tool is the checked one of the three.
+    const std::pair<int, int> tools[] = {{1008, MouseModeCursor}, {1003, MouseModeZoom}, {1004, MouseModeRectangle}};
+    for (const auto& [id, mode] : tools) control<CIconButton>(id)->setCheckable(true);
+    connect(m_chart, &CGraphMix::mouseModeChanged, this, [this, tools](int mode) {
+        for (const auto& [id, toolMode] : tools) control<CIconButton>(id)->setChecked(toolMode == mode);
+    });
     clicked(1005, [this] { m_chart->ShowWholeDay(), rebuildChart(), m_chart->Redraw(); });
     clicked(1006, [this] { m_chart->PanLeft(), rebuildChart(), m_chart->Redraw(); });
     clicked(1007, [this] { m_chart->PanRight(), rebuildChart(), m_chart->Redraw(); });
@@ -371,13 +377,9 @@ CDataDlg::OpenResult CDataDlg::OpenFromPanel(Prompt& prompt) {
 }
 
 void CDataDlg::ExportDayFile(const QString& path, const QString& fileName) {
-    // The save dialog opens where the last export went, at first in Documents
-    // (the demo run: its throw-away folder).
+    // The save dialog opens where the last export went, at first in Documents.
     if (m_exportFolder.isEmpty()) m_exportFolder = m_options.exportFolder;
-    if (m_exportFolder.isEmpty()) {
-        m_exportFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (m_exportFolder.isEmpty() || !QFileInfo(m_exportFolder).isDir()) m_exportFolder = QDir::homePath();
-    }
+    if (m_exportFolder.isEmpty()) m_exportFolder = UserDocumentsFolder();
     SpreadsheetExport::Setup setup;
     setup.databaseFolder = QFileInfo(path).absolutePath().toStdString();
     setup.saveFolder = m_exportFolder.toStdString();
@@ -451,6 +453,18 @@ void CDataDlg::OnSave() {
     if (m_recorder) m_recorder->applySettings(s); // the next wait uses the new interval
 }
 
+void CDataDlg::RecordingFileStarted() {
+    const bool showedRecording = m_loaded.fileName() == kTempDayFileName;
+    RefreshList();
+    if (!showedRecording) return;
+    const auto& rows = m_list.rows();
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (rows[row].recording) {
+            OpenRow(static_cast<int>(row));
+            return;
+        }
+}
+
 void CDataDlg::RefreshList() {
     const bool recordingRuns = m_recorder && m_recorder->TempFileOpen.load() == 1;
     m_list.refresh(prompt(), recordingRuns);
@@ -519,13 +533,30 @@ void CDataDlg::onListContextMenu(const QPoint& at) {
 void CDataDlg::DeleteSelected() {
     const int row = selectedRow();
     if (row < 0) return;
-    // The chart and the history keep what they show, even of this file.
     if (m_list.deleteRow(prompt(), row)) showListRows();
+    clearIfShownFileGone();
 }
 
 void CDataDlg::DeleteAll() {
     m_list.deleteAll(prompt());
     showListRows();
+    clearIfShownFileGone();
+}
+
+void CDataDlg::clearIfShownFileGone() {
+    // A deleted day is not shown on as if it were still there.
+    if (m_loaded.loaded() && !QFileInfo::exists(u8(m_loaded.path()))) clearShownDay();
+}
+
+void CDataDlg::clearShownDay() {
+    m_loaded.clear();
+    m_chart->SetReadoutSamples(nullptr, {});
+    m_chart->ClearSeries();
+    m_chart->SetCaption(QString());
+    m_history->DeleteAllItems();
+    for (QLineEdit* field : m_maxFields) field->clear();
+    setWindowTitle(t(kTitle));
+    m_chart->Redraw();
 }
 
 void CDataDlg::OpenRow(int row) {
@@ -535,7 +566,13 @@ void CDataDlg::OpenRow(int row) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const OpenOutcome outcome = m_loaded.open(prompt(), m_list.pathOf(r), r.fileName, m_options.dataVersion);
     QApplication::restoreOverrideCursor();
-    if (outcome != OpenOutcome::Loaded) return;
+    if (outcome != OpenOutcome::Loaded) {
+        clearShownDay(); // nothing of the day shown before stays under the failed one's name
+        return;
+    }
+    // The day opens at the span that holds its samples.
+    if (!m_loaded.samples().empty())
+        m_chart->ShowSpan(sampleSecond(m_loaded.samples().front()), sampleSecond(m_loaded.samples().back()));
     rebuildHistory();
     recomputeScales();
     rebuildChart();
@@ -572,7 +609,19 @@ void CDataDlg::recomputeScales() {
     m_chart->SetChannelDivisors(m_scales.divisors);
 }
 
+void CDataDlg::updateReadoutSource() {
+    std::array<ReadoutQuantity, 5> readout;
+    const ChannelQuantities q = quantities();
+    for (size_t k = 0; k < 5; ++k) {
+        if (q[k] < 0 || q[k] >= kDayFileValueCount) continue;
+        const _tagSTRUCT_MEASURE_INFO& m = dll_nMeasureInfo[q[k]];
+        readout[k] = {q[k], u16(m.pszCode).toStdString(), m.nDivider};
+    }
+    m_chart->SetReadoutSamples(m_loaded.loaded() ? &m_loaded.samples() : nullptr, readout);
+}
+
 void CDataDlg::rebuildChart() {
+    updateReadoutSource();
     if (m_loaded.samples().empty()) {
         m_chart->ClearSeries();
         return;

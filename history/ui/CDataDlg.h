@@ -79,6 +79,10 @@ public:
     void OnSave();
     void SetQuantity(int channel, int comboIndex); // channel 1..5, 0 = "Nie"
     void OnHistoryDoubleClick(int row);
+    // The recorder has begun a new file (after midnight, or after Stop and
+    // Record): the list takes in the finished day and the new recording, and
+    // a chart that showed the running recording shows the new one.
+    void RecordingFileStarted();
 
     // Controls by identifier, for tests.
     QWidget* control(int id) const { return m_controls.value(id, nullptr); }
@@ -112,6 +116,11 @@ private:
     void rebuildChart();
     void rebuildHistory();
     void afterLoad();
+    // Nothing shown: no samples, chart, history, caption or Max values (after
+    // a failed opening, and when the file shown has been deleted).
+    void clearShownDay();
+    void clearIfShownFileGone();
+    void updateReadoutSource();
     int selectedRow() const;
     void updateScrollSteps();
     void startToolHooks(); // DataDlgToolHooks.cpp

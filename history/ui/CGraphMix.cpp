@@ -68,6 +68,26 @@ void CGraphMix::RebuildLines(const std::vector<_tagSTRUCT_DATA>& samples, const 
                      LineDetail::Columns);
 }
 
+void CGraphMix::SetReadoutSamples(const std::vector<_tagSTRUCT_DATA>* samples,
+                                  const std::array<ReadoutQuantity, 5>& quantities) {
+    m_samples = samples;
+    m_readoutQuantities = quantities;
+}
+
+std::vector<std::pair<int, QString>> CGraphMix::readout() const {
+    std::vector<std::pair<int, QString>> lines;
+    if (!m_samples) return lines;
+    const std::optional<size_t> i = sampleInForce(*m_samples, m_view.cursorTime(m_cursor.x));
+    if (!i) return lines;
+    const _tagSTRUCT_DATA& sample = (*m_samples)[*i];
+    for (int k = 0; k < 5; ++k) {
+        const auto c = static_cast<size_t>(k);
+        if (!m_visible[c] || m_readoutQuantities[c].index < 0) continue;
+        lines.emplace_back(k, u8(readoutText(sample, m_readoutQuantities[c])));
+    }
+    return lines;
+}
+
 void CGraphMix::SetMouseMode(int mode) {
     m_mouseMode = mode;
     m_cursor = {100, 100};
@@ -75,6 +95,7 @@ void CGraphMix::SetMouseMode(int mode) {
     m_zoomRect = QRect();
     updateCursorShape();
     update();
+    emit mouseModeChanged(mode);
 }
 
 void CGraphMix::updateCursorShape() {
@@ -85,6 +106,7 @@ void CGraphMix::updateCursorShape() {
 void CGraphMix::afterViewChange() { drawGrid(); }
 
 void CGraphMix::ShowWholeDay() { m_view.ShowWholeDay(), afterViewChange(); }
+void CGraphMix::ShowSpan(int first, int last) { m_view.ShowSpan(first, last), afterViewChange(); }
 void CGraphMix::PanLeft() { m_view.PanLeft(), afterViewChange(); }
 void CGraphMix::PanRight() { m_view.PanRight(), afterViewChange(); }
 void CGraphMix::ZoomInAt(int x) { m_view.ZoomInAt(x), afterViewChange(); }
@@ -95,9 +117,11 @@ bool CGraphMix::CenterOn(int h, int m, int s) {
     ChartPoint cursor;
     if (!m_view.CenterOn(h, m, s, &cursor)) return false;
     afterViewChange();
+    const bool changed = m_mouseMode != MouseModeCursor;
     m_mouseMode = MouseModeCursor;
     updateCursorShape();
     m_cursor = cursor;
+    if (changed) emit mouseModeChanged(m_mouseMode);
     return true;
 }
 
@@ -160,13 +184,12 @@ void CGraphMix::compose(QImage& target) {
         const QString time = u8(m_view.cursorTimeText(m_cursor.x));
         p.drawText(boxRect(m_view.cursorTimeBox(m_cursor.x, static_cast<int>(time.size()))),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, time);
+        // The recorded values at the cursor's time, whatever its height.
         std::vector<QString> texts;
         std::vector<int> widths, channels;
-        for (int k = 0; k < 5; ++k) {
-            const auto i = static_cast<size_t>(k);
-            if (!m_visible[i] || (m_max[i] == 0 && m_min[i] == 0)) continue;
-            texts.push_back(u8(cursorValueText(cursorValue(g, m_cursor.y, m_max[i], m_min[i], m_div[i]))));
-            widths.push_back(p.fontMetrics().horizontalAdvance(texts.back()) + 2);
+        for (const auto& [k, text] : readout()) {
+            texts.push_back(text);
+            widths.push_back(p.fontMetrics().horizontalAdvance(text) + 2);
             channels.push_back(k);
         }
         const std::vector<TextBox> boxes = readoutBoxes(g, m_cursor.y, widths);

@@ -7,7 +7,8 @@
 // cursor only compose the layers; lines are drawn when data or view change.
 //
 // Mouse and wheel over the chart change the view; the chart then emits
-// viewChanged() and the dialog rebuilds the lines.
+// viewChanged() and the dialog rebuilds the lines. The cursor readout shows
+// the recorded sample of each channel at the cursor's time (ReadoutSamples).
 #include <QImage>
 #include <QWidget>
 #include <array>
@@ -15,6 +16,7 @@
 
 #include "ChartLayers.h"
 #include "ChartView.h"
+#include "CursorReadout.h"
 
 namespace relvo7::history::ui {
 
@@ -41,10 +43,18 @@ public:
     // column form: the same pixels as AddPoint for each sample).
     void RebuildLines(const std::vector<_tagSTRUCT_DATA>& samples, const ChannelQuantities& quantities);
 
+    // What the cursor readout reads: the loaded samples (owned by the dialog,
+    // kept alive while set; null clears) and the quantity of each channel.
+    void SetReadoutSamples(const std::vector<_tagSTRUCT_DATA>* samples,
+                           const std::array<ReadoutQuantity, 5>& quantities);
+    // The readout texts at the cursor, channel order, for each channel shown (tests).
+    std::vector<std::pair<int, QString>> readout() const;
+
     void SetMouseMode(int mode);
     int MouseMode() const { return m_mouseMode; }
 
     void ShowWholeDay();
+    void ShowSpan(int first, int last);
     void PanLeft();
     void PanRight();
     void ZoomInAt(int x);
@@ -72,6 +82,8 @@ public:
 signals:
     // The view changed by mouse or wheel: the lines are to be rebuilt.
     void viewChanged();
+    // The mouse mode changed (a tool button, or CenterOn choosing the cursor).
+    void mouseModeChanged(int mode);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -96,6 +108,8 @@ private:
     std::array<bool, 5> m_visible{true, true, true, true, true};
     std::array<ChartPoint, 5> m_pen{};
     int m_mouseMode = MouseModeNone;
+    const std::vector<_tagSTRUCT_DATA>* m_samples = nullptr;
+    std::array<ReadoutQuantity, 5> m_readoutQuantities{};
     ChartPoint m_cursor{0, 0};
     QRect m_zoomRect;
     bool m_dragging = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ChartView.h"
+#include "CursorReadout.h"
 
 namespace relvo7::history {
 namespace {
@@ -53,13 +54,48 @@ TEST(ChartView, ValueRowsPutTheZeroLineAtTheMinimumsShare) {
     for (const Case& c : cases) EXPECT_EQ(valueY(g, c.max, c.min, c.v), c.y) << c.max << " " << c.min << " " << c.v;
 }
 
-TEST(ChartView, CursorValueReadsTheScaleBack) {
-    const ChartGeometry g = ChartGeometry::forClient(1000, 400);
-    EXPECT_DOUBLE_EQ(cursorValue(g, 380 - 370, 100, -50, 10), 10.0);
-    EXPECT_DOUBLE_EQ(cursorValue(g, 380, 100, -50, 1), -50.0);
-    EXPECT_EQ(cursorValueText(10.0), "10.0");
-    EXPECT_EQ(cursorValueText(0.456), "0.46");
-    EXPECT_EQ(cursorValueText(-3.0), "-3.00");
+// A recorded day as the readout sees it: one sample every 10 s from 00:23:00.
+std::vector<_tagSTRUCT_DATA> readoutDay() {
+    std::vector<_tagSTRUCT_DATA> day;
+    for (int i = 0; i < 6; ++i) {
+        _tagSTRUCT_DATA d;
+        d.connected = i == 4 ? 0 : 1; // the relay away for one sample
+        const int t = 23 * 60 + 10 * i;
+        d.time.wHour = static_cast<uint16_t>(t / 3600);
+        d.time.wMinute = static_cast<uint16_t>(t / 60 % 60);
+        d.time.wSecond = static_cast<uint16_t>(t % 60);
+        d.values[0] = i == 4 ? 0 : 100 * i;   // iF1 in tenths
+        d.values[29] = i < 2 ? 65535 : 12 - i; // tOP: not counting, then counting down
+        day.push_back(d);
+    }
+    return day;
+}
+
+TEST(CursorReadout, TheSampleInForceAtTheCursorsTime) {
+    const auto day = readoutDay();
+    struct Case {
+        double t;
+        int index; // -1: none
+    } cases[] = {
+        {1379, -1}, {1380, 0}, {1389.9, 0}, {1393, 1}, {1430, 5}, {1439, 5}, {1440, -1}, {86399, -1},
+    };
+    for (const Case& c : cases) {
+        const std::optional<size_t> i = sampleInForce(day, c.t);
+        EXPECT_EQ(i ? static_cast<int>(*i) : -1, c.index) << c.t;
+    }
+    EXPECT_FALSE(sampleInForce({}, 1000));
+}
+
+TEST(CursorReadout, RecordedValueInDisplayUnitsNieForAnIdleCountdownAndTheLinkGap) {
+    const auto day = readoutDay();
+    const ReadoutQuantity iF1{0, "iF1", 10}, tOP{29, "tOP", 1}, none{-1, "", 1};
+    EXPECT_EQ(readoutText(day[0], iF1), "iF1 0.0");
+    EXPECT_EQ(readoutText(day[3], iF1), "iF1 30.0");
+    EXPECT_EQ(readoutText(day[1], tOP), "tOP Nie"); // 65535: no countdown running
+    EXPECT_EQ(readoutText(day[3], tOP), "tOP 9");
+    EXPECT_EQ(readoutText(day[4], iF1), "iF1 bez połączenia");
+    EXPECT_EQ(readoutText(day[3], ReadoutQuantity{7, "iM1", 100}), "iM1 0.00");
+    EXPECT_EQ(readoutText(day[3], none), " ");
 }
 
 TEST(ChartView, ReadoutsStackAboveTheCursorOrBelowNearTheTop) {
@@ -159,19 +195,62 @@ TEST(ChartView, CenterOnKeepsTheSpanAndPlacesTheCursor) {
 
     EXPECT_FALSE(v.CenterOn(25, 0, 0, &cursor));
     EXPECT_DOUBLE_EQ(v.ViewStart(), 1800);
-    ASSERT_TRUE(v.CenterOn(0, 10, 0, &cursor)); // near midnight the start stops at 0
+    ASSERT_TRUE(v.CenterOn(0, 10, 0, &cursor)); // near midnight the hour stays whole, the cursor on 00:10
     EXPECT_DOUBLE_EQ(v.ViewStart(), 0);
-    EXPECT_DOUBLE_EQ(v.ViewEnd(), 2400);
+    EXPECT_DOUBLE_EQ(v.ViewEnd(), 3600);
+    EXPECT_EQ(cursor.x, 20 + 160);
+    EXPECT_EQ(v.cursorTimeText(cursor.x), "00:10:00");
 }
 
-TEST(ChartView, LabelsInHoursFromOneHourAndInMinutesBelow) {
+TEST(ChartView, CenterOnFromAWideViewShowsAnHourWithTheCursorOnTheMoment) {
+    struct Case {
+        int h, m, s;
+        double start, end;
+        const char* cursorTime;
+    } cases[] = {
+        {12, 0, 0, 41400, 45000, "12:00:00"}, // the middle of the day: centred
+        {0, 23, 13, 0, 3600, "00:23:13"},     // the first hour: not a 12-hour view with the cursor at its edge
+        {23, 50, 0, 82800, 86400, "23:50:00"},
+    };
+    for (const Case& c : cases) {
+        ChartView v = chart(); // the whole day
+        ChartPoint cursor;
+        ASSERT_TRUE(v.CenterOn(c.h, c.m, c.s, &cursor));
+        EXPECT_DOUBLE_EQ(v.ViewStart(), c.start) << c.cursorTime;
+        EXPECT_DOUBLE_EQ(v.ViewEnd(), c.end) << c.cursorTime;
+        // The column's time, to the column's resolution of a minute.
+        EXPECT_EQ(v.cursorTimeText(cursor.x).substr(0, 5), std::string(c.cursorTime).substr(0, 5)) << c.cursorTime;
+    }
+    ChartView narrow = chart();
+    narrow.setView(1000, 1600); // ten minutes stay ten minutes
+    ASSERT_TRUE(narrow.CenterOn(1, 0, 0));
+    EXPECT_DOUBLE_EQ(narrow.span(), 600);
+}
+
+TEST(ChartView, ShowSpanOpensAtTheSecondsThatHoldTheSamples) {
+    ChartView v = chart();
+    v.ShowSpan(0, 86399);
+    EXPECT_DOUBLE_EQ(v.ViewStart(), 0);
+    EXPECT_DOUBLE_EQ(v.ViewEnd(), 86400);
+    v.ShowSpan(83000, 83900); // today's recording so far
+    EXPECT_DOUBLE_EQ(v.ViewStart(), 83000);
+    EXPECT_DOUBLE_EQ(v.ViewEnd(), 83901);
+    v.ShowSpan(86390, 86399); // a few samples before midnight: five minutes inside the day
+    EXPECT_DOUBLE_EQ(v.ViewStart(), 86100);
+    EXPECT_DOUBLE_EQ(v.ViewEnd(), 86400);
+    v.ShowSpan(10, 10);
+    EXPECT_DOUBLE_EQ(v.ViewStart(), 0);
+    EXPECT_DOUBLE_EQ(v.ViewEnd(), 300);
+}
+
+TEST(ChartView, LabelsInHoursFromOneHourAndWithTheHourBelow) {
     struct Case {
         double start, end;
         int j;
         const char* label;
     } cases[] = {
         {0, 86400, 0, "godz.00:00"},   {0, 86400, 10, "godz.04:00"}, {0, 86400, 60, "godz.24:00"},
-        {3600, 7200, 30, "godz.01:30"}, {3600, 7140, 30, "min.29:30"}, {3600, 3660, 60, "min.01:00"},
+        {3600, 7200, 30, "godz.01:30"}, {3600, 7140, 30, "01:29:30"}, {3600, 3660, 60, "01:01:00"},
     };
     for (const Case& c : cases) {
         ChartView v = chart();

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QApplication>
 
+#include "BrowserFixtures.h"
 #include "BrowserTexts.h"
 #include "CDataDlg.h"
 #include "CGraphMix.h"
@@ -140,25 +141,168 @@ TEST_F(DataDlgTest, TodaysRecordingIsListedOpenedAndFollowed) {
     EXPECT_FALSE(d->control(1002)->isEnabled());
 }
 
-TEST_F(DataDlgTest, DeletingTheShownFileKeepsChartAndHistory) {
-    AlarmMask.store(1u);
-    MeasurementBlock[10].store(50);
-    startRecording(9);
-    waitForRecords(5);
-    recorder->stop();
+// Nothing of a day is shown once the day is gone: chart, history, caption, Max fields.
+void expectNothingShown(CDataDlg& d) {
+    EXPECT_FALSE(d.loaded().loaded());
+    EXPECT_EQ(d.control<CXListCtrl>(1128)->GetItemCount(), 0);
+    EXPECT_TRUE(d.control<QLineEdit>(1107)->text().isEmpty());
+    EXPECT_TRUE(d.chart().readout().empty());
+    const QImage layer = d.chart().layers().layer(0);
+    int drawn = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) drawn += qAlpha(layer.pixel(x, y)) != 0;
+    EXPECT_EQ(drawn, 0);
+}
+
+TEST_F(DataDlgTest, DeletingTheShownFileOrAFailedOpeningClearsWhatWasShown) {
+    const auto day = test::wanderingDay(60);
+    test::writeDayFile(folder / "09122026.db", {9, 12, 2026}, day);
+    test::writeDayFile(folder / "10122026.db", {10, 12, 2026}, day);
     auto d = dialog();
-    d->OpenRow(0);
-    d->SetQuantity(1, 11);
-    const QImage before = d->chart().composed();
-    const size_t samples = d->loaded().samples().size();
+    ASSERT_EQ(d->list().rows().size(), 2u); // 10 December first
+    auto showRow = [&](int row) {
+        d->OpenRow(row);
+        d->SetQuantity(1, 1);
+        ASSERT_EQ(d->control<CXListCtrl>(1128)->GetItemCount(), 0); // no alarms in this day
+        ASSERT_FALSE(d->control<QLineEdit>(1107)->text().isEmpty());
+    };
+
+    // "Usuń" on the day shown.
+    showRow(0);
     d->control<CXDBListCtrl>(1129)->selectRow(0);
     prompt.addAnswer(PromptYes);
     d->DeleteSelected();
-    EXPECT_TRUE(d->list().rows().empty());
-    EXPECT_TRUE(folder.names().empty());
-    EXPECT_EQ(d->loaded().samples().size(), samples);
-    EXPECT_EQ(d->control<CXListCtrl>(1128)->GetItemCount(), 1);
-    EXPECT_TRUE(d->chart().composed() == before);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"09122026.db"});
+    expectNothingShown(*d);
+
+    // A file spoilt after it was listed: its opening fails, the day shown before goes.
+    showRow(0);
+    test::writeDayFile(folder / "08122026.db", {8, 12, 2026}, day);
+    d->RefreshList();
+    ASSERT_EQ(d->list().rows().size(), 2u);
+    test::writeBytes(folder / "08122026.db", std::vector<uint8_t>(20, 0x5a));
+    prompt.clear();
+    d->OpenRow(1);
+    ASSERT_EQ(prompt.shown().size(), 1); // "... jest uszkodzony."
+    expectNothingShown(*d);
+
+    // "Usuń wszystkie" with a day shown.
+    showRow(0);
+    prompt.addAnswer(PromptYes);
+    d->DeleteAll();
+    expectNothingShown(*d);
+}
+
+TEST_F(DataDlgTest, CursorReadsTheRecordedSampleAtItsTimeWhateverItsHeight) {
+    // 00:23:00 to 00:24:00, one sample a second: iF1 0.0 throughout, iS1 41.2,
+    // tOP not counting (65535) until 00:23:30, then counting down from 90.
+    std::vector<_tagSTRUCT_DATA> samples;
+    for (int t = 23 * 60; t <= 24 * 60; ++t) {
+        _tagSTRUCT_DATA s = test::sampleAt(t);
+        s.values[4] = 412;
+        s.values[29] = t < 23 * 60 + 30 ? 65535 : 90 - (t - 23 * 60 - 30);
+        samples.push_back(s);
+    }
+    test::writeDayFile(folder / "10122026.db", {10, 12, 2026}, samples);
+    auto d = dialog();
+    d->show();
+    d->OpenRow(0);
+    // Opened at the span that holds the samples (five minutes round this minute), not the whole day.
+    EXPECT_LE(d->chart().view().span(), kOpenSpanFloorSeconds);
+    EXPECT_LE(d->chart().view().ViewStart(), 23 * 60);
+    EXPECT_GE(d->chart().view().ViewEnd(), 24 * 60);
+    d->SetQuantity(1, 1);  // iF1
+    d->SetQuantity(2, 5);  // iS1
+    d->SetQuantity(3, 30); // tOP
+    CGraphMix& chart = d->chart();
+    chart.SetMouseMode(MouseModeCursor);
+    const ChartView& v = chart.view();
+    auto xAt = [&](int second) {
+        for (int x = v.geometry().plotLeft; x < v.geometry().plotRight; ++x)
+            if (v.cursorTime(x) >= second) return x;
+        return -1;
+    };
+    auto readAt = [&](int x, int y) {
+        QTest::mouseClick(&chart, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        QStringList texts;
+        for (const auto& [k, text] : chart.readout()) texts << text;
+        return texts;
+    };
+    const int x = xAt(23 * 60 + 13);
+    const QStringList low = readAt(x, 300), high = readAt(x, 40);
+    EXPECT_EQ(low, (QStringList{QStringLiteral("iF1 0.0"), QStringLiteral("iS1 41.2"), QStringLiteral("tOP Nie")}));
+    EXPECT_EQ(high, low) << "the height of the cursor changes nothing";
+    const QStringList counting = readAt(xAt(23 * 60 + 40), 200);
+    ASSERT_EQ(counting.size(), 3);
+    EXPECT_EQ(counting[2], QStringLiteral("tOP 80"));
+    // Before the recording began: no values.
+    ASSERT_LT(v.cursorTime(v.geometry().plotLeft + 1), 23 * 60);
+    EXPECT_TRUE(readAt(v.geometry().plotLeft + 1, 200).isEmpty());
+}
+
+TEST_F(DataDlgTest, TheActiveMouseToolIsTheCheckedButton) {
+    auto d = dialog();
+    auto checked = [&] {
+        QList<int> ids;
+        for (int id : {1008, 1003, 1004})
+            if (d->control<QAbstractButton>(id)->isChecked()) ids << id;
+        return ids;
+    };
+    EXPECT_EQ(checked(), QList<int>{1003}); // click zoom at the start
+    d->control<QAbstractButton>(1008)->click();
+    EXPECT_EQ(checked(), QList<int>{1008});
+    EXPECT_EQ(d->chart().MouseMode(), MouseModeCursor);
+    d->control<QAbstractButton>(1008)->click(); // pressed again: stays the tool
+    EXPECT_EQ(checked(), QList<int>{1008});
+    d->control<QAbstractButton>(1004)->click();
+    EXPECT_EQ(checked(), QList<int>{1004});
+    // Centring on an alarm chooses the cursor: its button shows it.
+    d->chart().CenterOn(8, 0, 0);
+    EXPECT_EQ(checked(), QList<int>{1008});
+}
+
+TEST_F(DataDlgTest, AtMidnightTheListRollsOverAndTheShownRecordingIsTheNewDays) {
+    // Recording from 10 December 23:59:58 on a clock the test moves.
+    ManualRecorderClock manual(LocalTime{2026, 12, 10, 23, 59, 58});
+    RecorderConfig c;
+    c.folder = folder.path();
+    c.dataVersion = dll_nVerDll;
+    c.clock = &manual;
+    std::atomic<int> files{0}; // files whose first record is written
+    c.onRecordWritten = [&](uint64_t n) {
+        written.store(n);
+        if (n == 1) ++files;
+    };
+    recorder = std::make_unique<Recorder>(c);
+    recorder->launch();
+    ASSERT_TRUE(test::eventually([] { return RecordingThreadRunning.load() == 1; }));
+    recorder->record();
+    waitForRecords(1);
+    auto d = dialog();
+    d->RefreshList();
+    ASSERT_EQ(d->list().rows().size(), 1u);
+    d->OpenRow(0); // "Bieżący zapis" of 10 December
+    ASSERT_TRUE(d->loaded().loaded());
+
+    // The recorder finishes the day and begins the next.
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(test::eventually([&] { return manual.inStep(); }));
+        manual.advance(std::chrono::milliseconds(1000));
+    }
+    ASSERT_TRUE(test::eventually([&] {
+        const auto names = folder.names();
+        return std::find(names.begin(), names.end(), "10122026.db") != names.end() && files.load() == 2;
+    }));
+    d->RecordingFileStarted(); // as the panel passes on the new file's first record
+    ASSERT_EQ(d->list().rows().size(), 2u);
+    EXPECT_TRUE(d->list().rows()[0].recording);
+    EXPECT_EQ(d->list().rows()[0].date, "11.12.2026");
+    EXPECT_EQ(d->list().rows()[1].fileName, "10122026.db");
+    ASSERT_FALSE(d->loaded().samples().empty());
+    EXPECT_EQ(d->loaded().fileName(), kTempDayFileName);
+    EXPECT_EQ(d->loaded().samples().front().time.wHour, 0) << "the new day's recording";
+    EXPECT_TRUE(prompt.shown().isEmpty());
+    recorder.reset(); // before the clock it waits on
 }
 
 TEST_F(DataDlgTest, IntervalIsKeptWithinOneSecondAndADay) {
