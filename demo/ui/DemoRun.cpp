@@ -28,7 +28,6 @@ int RunDemoPanel() {
     PanelWindowOptions options;
     options.demo = true;
     options.savePowerChoices = false;
-    options.exportFolder = demo.folder();
     CCPL_RELVO7Dlg panel(options);
     // Yesterday's day arrives a few seconds after the panel: an open list takes it in.
     demo.onDayReady([&panel](const QString&) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "FileDialogs.h"
 #include "settings/SettingsStore.h"
 
 namespace relvo7::panel::ui {
@@ -28,7 +29,9 @@ DemoSession::DemoSession(QString generator)
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, folder_.path());
     qputenv(kDataDirVariable, QFile::encodeName(folder_.path()));
-    QDir::setCurrent(folder_.path());
+    // What the user saves (the journal's report, a workbook) is proposed in
+    // the user's documents, never in this folder, which goes at the end.
+    QDir::setCurrent(UserDocumentsFolder());
 
     sim::SimOptions options;
     options.demoScenario = true;

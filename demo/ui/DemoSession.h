@@ -1,9 +1,10 @@
 #pragma once
 // The demo run ("-demo"): a simulated relay playing its motor scenario on a
 // free loopback port, and a throw-away folder for the run that holds its
-// profile, its "relvo_settings" and "relvo_db", and is the current folder (so
-// the journal's and the export's file questions open there); Qt's own per-user
-// settings (the file dialogs' history) go there too. The folder starts
+// profile, its "relvo_settings" and "relvo_db"; Qt's own per-user settings
+// (the file dialogs' history) go there too. The current folder is the user's
+// documents folder, so the journal's and the export's file questions propose
+// a place where what the user saves outlives the demo. The folder starts
 // with one generated earlier day: `relvo7ctl db demo-day`, started in the
 // background, records yesterday's demo into it in a few seconds. At the end the
 // generator is stopped, the profile, data folder and current folder point back

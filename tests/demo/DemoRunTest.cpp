@@ -150,14 +150,16 @@ TEST_F(DemoRun, RecordsIntoAThrowAwayFolderWithYesterdayAndLeavesTheUsersFilesAl
     ASSERT_TRUE(seen.panelFound);
     EXPECT_TRUE(seen.dayArrived) << qPrintable(yesterday);
     EXPECT_NE(seen.folder, userDataRoot);
-    EXPECT_EQ(seen.currentFolder, seen.folder); // the journal's file question opens here
+    // What the user saves is proposed in the user's documents, not in the throw-away folder.
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    EXPECT_EQ(seen.currentFolder, documents); // the journal's file question opens here
     EXPECT_TRUE(seen.qtSettings.startsWith(seen.folder + QLatin1Char('/'))) << qPrintable(seen.qtSettings);
     EXPECT_TRUE(seen.recording);
     EXPECT_EQ(seen.earlyRows, 1); // today's recording only: yesterday is still being made
     EXPECT_EQ(seen.rows, (QStringList{QStringLiteral("<recording>"), yesterday}));
     EXPECT_EQ(seen.samples, 86400u); // a full day, a sample every second
     EXPECT_GT(seen.tripRows, 100);   // an overload trip every few minutes
-    EXPECT_EQ(seen.saveDialogFolder, seen.folder);
+    EXPECT_EQ(seen.saveDialogFolder, documents);
     EXPECT_EQ(seen.workbookStart, QByteArray::fromHex("D0CF11E0A1B11AE1")); // an Excel 97-2003 workbook
     EXPECT_GT(seen.workbookSize, 1000000);
 
