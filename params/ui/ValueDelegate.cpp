@@ -10,6 +10,8 @@
 #include <QToolTip>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace relvo7::params::ui {
 
 namespace {
@@ -55,6 +57,15 @@ void ValueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (index.column() == ParameterGridModel::NameColumn)
         painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     painter->restore();
+}
+
+QSize ValueDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    // The grid line takes the row's last pixel: the text's full height, an
+    // underscore included, stands above it with a pixel to spare each side.
+    size.setHeight(std::max(size.height(), QFontMetrics(fontOf(option, index)).height() + 4));
+    return size;
 }
 
 bool ValueDelegate::valueIsCut(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -190,6 +190,23 @@ TEST_F(ParamsDialogTest, DescriptionAreaShowsNameRangeAndText)
     EXPECT_FALSE(pane->grab().isNull());
 }
 
+TEST_F(ParamsDialogTest, RowsKeepTheUnderscoreAboveTheGridLine)
+{
+    CSettDevDlg dlg(21, false);
+    dlg.show();
+    ParameterGrid& grid = *dlg.grid();
+    grid.view()->expandAll();
+    const QModelIndex iS = grid.model()->indexOf(159); // "i_S : Nastawa zadziałania ..."
+    ASSERT_TRUE(iS.isValid());
+    ASSERT_TRUE(iS.siblingAtColumn(0).data(Qt::DisplayRole).toString().contains(QStringLiteral("i_S")));
+    const QRect row = grid.view()->visualRect(iS);
+    const QFontMetrics metrics(grid.view()->font());
+    // The text is centred; the grid line is the row's last pixel row: the
+    // descent (where the underscore lies) ends above it.
+    const int textBottom = row.top() + (row.height() - metrics.height()) / 2 + metrics.height() - 1;
+    EXPECT_LT(textBottom, row.bottom()) << "row height " << row.height() << ", font height " << metrics.height();
+}
+
 TEST_F(ParamsDialogTest, CutValuesGetATooltipRule)
 {
     CSettDevDlg dlg(21, false);
