@@ -13,6 +13,7 @@
 #include "MetricsText.h"
 #include "PlantPoller.h"
 #include "RelayConfig.h"
+#include "WebConfig.h"
 #include "Verb.h"
 
 namespace relvo7::cli {
@@ -72,6 +73,12 @@ int runServe(const Args& args) {
     } catch (const ConfigError& e) {
         throw UsageError(e.what());
     }
+    WebConfig web;
+    try {
+        if (auto file = args.value("--web.config.file")) web = loadWebConfig(*file);
+    } catch (const ConfigError& e) {
+        throw UsageError(e.what());
+    }
     PollerOptions options;
     options.interval = intervalFromArgs(args);
     options.timeout = std::chrono::milliseconds(args.integer("--timeout", 500, 10, 60000));
@@ -86,8 +93,9 @@ int runServe(const Args& args) {
     signal(SIGPIPE, SIG_IGN); // a scraper that hangs up must not end the exporter
 
     PlantPoller poller(relays, options);
+    const bool passwords = !web.users.empty();
     MetricsServer server([&poller] { return metricsText(poller.snapshot()); },
-                         [&poller] { return statusText(poller.snapshot()); });
+                         [&poller] { return statusText(poller.snapshot()); }, std::move(web));
     std::string error;
     const int port = server.start(listen.host, listen.port, error);
     if (port < 0) {
@@ -95,8 +103,11 @@ int runServe(const Args& args) {
         return ExitFailure;
     }
     poller.start();
-    std::cout << "relvo7ctl serve: " << relays.size() << " relays, metrics at http://" << listen.host << ":" << port
-              << "/metrics" << std::endl;
+    // The address as bound, so "0:9727" or a host name shows what it became.
+    std::cout << "relvo7ctl serve: " << relays.size() << " relays, metrics at " << (server.tls() ? "https" : "http")
+              << "://" << server.address() << "/metrics"
+              << (server.everyAddress() ? " (every address of this machine)" : "")
+              << (passwords ? " (basic-auth passwords)" : "") << std::endl;
 
     int signalNumber = 0;
     sigwait(&stopSignals, &signalNumber);
@@ -107,11 +118,12 @@ int runServe(const Args& args) {
 
 const VerbRegistrar serveVerb(
     {"serve",
-     "serve --relay NAME=CONN... | --config FILE",
+     "serve --relay NAME=CONN... | --config FILE [--web.config.file FILE]",
      "Prometheus exporter: polls many relays, serves http://127.0.0.1:9727/metrics "
      "(CONN: tcp:HOST[:PORT][@ADDR] or serial:DEV[,baud=N,parity=P,stop=N][@ADDR]; "
-     "--listen HOST:PORT, --interval S (1), --timeout MS (500))",
-     {"--relay", "--config", "--listen", "--interval", "--timeout"},
+     "--listen HOST:PORT or [IPV6]:PORT, --interval S (1), --timeout MS (500), "
+     "--web.config.file FILE: TLS and basic-auth users as Prometheus exporters read them)",
+     {"--relay", "--config", "--listen", "--interval", "--timeout", "--web.config.file"},
      {},
      false,
      runServe});

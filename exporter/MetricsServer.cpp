@@ -1,54 +1,244 @@
 #include "MetricsServer.h"
 
-#include <httplib.h>
+#include <gnutls/gnutls.h>
+#include <microhttpd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
+#include <algorithm>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "HttpEncoding.h"
+#include "ListenSocket.h"
 
 namespace relvo7::exporter {
 
-MetricsServer::MetricsServer(std::function<std::string()> metrics, std::function<std::string()> status)
-    : server_(std::make_unique<httplib::Server>()) {
-    // SO_REUSEADDR only: httplib's default adds SO_REUSEPORT, which would let a
-    // second exporter bind the same port and take half the scrapes unnoticed.
-    server_->set_socket_options([](int sock) {
-        const int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server_->Get("/metrics", [metrics](const httplib::Request&, httplib::Response& res) {
-        res.set_content(metrics(), "text/plain; version=0.0.4; charset=utf-8");
-    });
-    server_->Get("/", [status](const httplib::Request&, httplib::Response& res) {
-        res.set_content(status(), "text/plain; charset=utf-8");
-    });
+struct Answer {
+    unsigned status = MHD_HTTP_OK;
+    std::string body;
+    const char* type = nullptr; // plain text unless set
+    bool close = false;         // the connection ends after it
+    bool gzip = false;
+    bool challenge = false;     // 401 with WWW-Authenticate
+};
+
+namespace {
+
+constexpr const char* kMetricsType = "text/plain; version=0.0.4; charset=utf-8";
+constexpr const char* kTextType = "text/plain; charset=utf-8";
+
+MHD_Result queue(MHD_Connection* c, const Answer& a) {
+    MHD_Response* r = MHD_create_response_from_buffer(a.body.size(), const_cast<char*>(a.body.data()),
+                                                      MHD_RESPMEM_MUST_COPY);
+    if (!r) return MHD_NO;
+    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, a.type ? a.type : kTextType);
+    if (a.status == MHD_HTTP_METHOD_NOT_ALLOWED) MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+    if (a.gzip) MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_ENCODING, "gzip");
+    if (a.type == kMetricsType) MHD_add_response_header(r, MHD_HTTP_HEADER_VARY, "Accept-Encoding");
+    if (a.close) MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
+    const MHD_Result ok = a.challenge ? MHD_queue_basic_auth_fail_response(c, "relvo7", r) : MHD_queue_response(c, a.status, r);
+    MHD_destroy_response(r);
+    return ok;
 }
+
+const char* header(MHD_Connection* c, const char* name) { return MHD_lookup_connection_value(c, MHD_HEADER_KIND, name); }
+
+// Whether the client's certificate (if any) passes the configured rule.
+bool clientCertificateAccepted(MHD_Connection* c, ClientAuth rule) {
+    if (rule == ClientAuth::None) return true;
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_GNUTLS_SESSION);
+    if (!info || !info->tls_session) return false;
+    const auto session = static_cast<gnutls_session_t>(info->tls_session);
+    unsigned count = 0;
+    const bool given = gnutls_certificate_get_peers(session, &count) != nullptr && count > 0;
+    if (!given) return rule == ClientAuth::VerifyIfGiven;
+    unsigned status = 0;
+    return gnutls_certificate_verify_peers2(session, &status) == GNUTLS_E_SUCCESS && status == 0;
+}
+
+ConnectionWatch::Handle* watched(MHD_Connection* c) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<ConnectionWatch::Handle*>(info->socket_context) : nullptr;
+}
+
+// The per-request pointer: the handler has seen the header and refused it, or taken it.
+int gRefused, gAccepted;
+
+} // namespace
+
+// libmicrohttpd's C callbacks: each gets the server as its closure.
+struct MetricsServer::Callbacks {
+    // Called when the header is in (a refusal is queued then, before any body
+    // is read: libmicrohttpd closes such a connection after the answer), and
+    // again when the request is whole (the answer; queued only then, so the
+    // connection can be kept alive).
+    static MHD_Result access(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
+                             const char*, size_t* uploadSize, void** request) {
+        auto* self = static_cast<MetricsServer*>(cls);
+        if (*request == nullptr) {
+            if (auto* h = watched(c)) self->watch_.requestStarted(*h);
+            Answer refusal = self->refusal(c, method);
+            if (refusal.status != MHD_HTTP_OK) {
+                *request = &gRefused;
+                return queue(c, refusal);
+            }
+            *request = &gAccepted;
+            return MHD_YES;
+        }
+        if (*uploadSize != 0 || *request == &gRefused) { // body bytes: never read on
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        return queue(c, self->answer(c, url));
+    }
+    static void completed(void* cls, MHD_Connection* c, void** request, MHD_RequestTerminationCode) {
+        if (*request == nullptr) return;
+        *request = nullptr;
+        if (auto* h = watched(c)) static_cast<MetricsServer*>(cls)->watch_.requestEnded(*h, ConnectionWatch::Clock::now());
+    }
+    static void connection(void* cls, MHD_Connection* c, void** context, MHD_ConnectionNotificationCode code) {
+        auto* self = static_cast<MetricsServer*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+            if (!info) return;
+            *context = new ConnectionWatch::Handle(self->watch_.opened(info->connect_fd, ConnectionWatch::Clock::now()));
+        } else if (auto* h = static_cast<ConnectionWatch::Handle*>(*context)) {
+            self->watch_.closed(*h); // before libmicrohttpd closes the descriptor
+            delete h;
+            *context = nullptr;
+        }
+    }
+    static void log(void* cls, const char* format, va_list args) {
+        auto* self = static_cast<MetricsServer*>(cls);
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        std::lock_guard lock(self->stopMutex_);
+        if (self->daemon_ == nullptr && self->startLog_.size() < 4096) self->startLog_ += text;
+    }
+};
+
+MetricsServer::MetricsServer(std::function<std::string()> metrics, std::function<std::string()> status,
+                             WebConfig web, ServerLimits limits)
+    : metrics_(std::move(metrics)), status_(std::move(status)), web_(std::move(web)), limits_(limits),
+      passwords_(web_.users), watch_(limits.connections, limits.requestDeadline) {}
 
 MetricsServer::~MetricsServer() { stop(); }
 
+Answer MetricsServer::refusal(MHD_Connection* c, const char* method) {
+    Answer a;
+    const std::string_view m = method;
+    const char* length = header(c, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if (m != MHD_HTTP_METHOD_GET && m != MHD_HTTP_METHOD_HEAD) {
+        a = {MHD_HTTP_METHOD_NOT_ALLOWED, "only GET and HEAD are answered here\n"};
+        a.close = true;
+    } else if ((length && std::string_view(length) != "0") || header(c, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+        a = {MHD_HTTP_CONTENT_TOO_LARGE, "a request here has no body\n"};
+        a.close = true;
+    } else if (web_.tls() && !clientCertificateAccepted(c, web_.clientAuth)) {
+        a = {MHD_HTTP_FORBIDDEN, "a client certificate signed by the configured CA is required\n"};
+        a.close = true;
+    } else if (passwords_.required() && [&] {
+                   char* password = nullptr;
+                   char* user = MHD_basic_auth_get_username_password(c, &password);
+                   const bool ok = user && password && passwords_.check(user, password);
+                   MHD_free(user);
+                   MHD_free(password);
+                   return !ok;
+               }()) {
+        a = {MHD_HTTP_UNAUTHORIZED, "Unauthorized\n"};
+        a.challenge = true;
+    }
+    return a;
+}
+
+Answer MetricsServer::answer(MHD_Connection* c, const char* url) {
+    Answer a;
+    if (std::string_view(url) == "/metrics") {
+        a.type = kMetricsType;
+        a.body = metrics_();
+        const char* accept = header(c, MHD_HTTP_HEADER_ACCEPT_ENCODING);
+        if (accept && acceptsGzip(accept)) {
+            a.body = gzipText(a.body);
+            a.gzip = true;
+        }
+    } else if (std::string_view(url) == "/") {
+        a.body = status_();
+    } else {
+        a = {MHD_HTTP_NOT_FOUND, "not found: /metrics has the metrics\n"};
+    }
+    return a;
+}
+
 int MetricsServer::start(const std::string& host, int port, std::string& error) {
-    errno = 0;
-    const int bound = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
-    if (bound < 0) {
-        error = "cannot listen on " + host + ":" + std::to_string(port) +
-                (errno ? std::string(": ") + std::strerror(errno) : std::string());
+    const ListenSocket socket = openListenSocket(host, port, error);
+    if (socket.fd < 0) return -1;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+    if (socket.family == AF_INET6) flags |= MHD_USE_IPv6;
+    if (web_.tls()) flags |= MHD_USE_TLS;
+    std::vector<MHD_OptionItem> tls;
+    if (web_.tls()) {
+        tls.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(web_.keyPem.c_str())});
+        tls.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(web_.certPem.c_str())});
+        tls.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(web_.tlsPriorities.c_str())});
+        if (web_.clientAuth != ClientAuth::None)
+            tls.push_back({MHD_OPTION_HTTPS_MEM_TRUST, 0, const_cast<char*>(web_.clientCaPem.c_str())});
+    }
+    tls.push_back({MHD_OPTION_END, 0, nullptr});
+    // Idle time-out of libmicrohttpd itself (reset by each byte): for clients
+    // that stop reading an answer; ConnectionWatch keeps the request deadline.
+    const auto idleSeconds = static_cast<unsigned>(std::max<long long>(
+        1, std::chrono::duration_cast<std::chrono::seconds>(limits_.requestDeadline + std::chrono::milliseconds(999)).count()));
+    MHD_Daemon* daemon = MHD_start_daemon(
+        flags, 0, nullptr, nullptr, &Callbacks::access, this,
+        MHD_OPTION_EXTERNAL_LOGGER, &Callbacks::log, this, // first: catches what the others say
+        MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(socket.fd),
+        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(limits_.connections + 64), // room to drop the oldest
+        MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds,
+        MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::connection, this,
+        MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
+        MHD_OPTION_ARRAY, tls.data(),
+        MHD_OPTION_END);
+    std::lock_guard lock(stopMutex_);
+    if (!daemon) {
+        ::close(socket.fd);
+        error = "cannot serve on " + socket.address + (web_.tls() ? " with the TLS certificate and key given" : "") +
+                (startLog_.empty() ? std::string() : ": " + startLog_);
+        while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
         return -1;
     }
-    ended_ = false;
-    thread_ = std::thread([this] {
-        server_->listen_after_bind();
-        ended_ = true;
-    });
-    // httplib's stop() only reaches a server that is already listening: wait
-    // for that, so a stop() right after start() cannot leave accept() waiting.
-    while (!server_->is_running() && !ended_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return bound;
+    daemon_ = daemon;
+    address_ = socket.address;
+    everyAddress_ = socket.everyAddress;
+    stopping_ = false;
+    deadlines_ = std::thread([this] { watchDeadlines(); });
+    return socket.port;
+}
+
+void MetricsServer::watchDeadlines() {
+    const auto period = std::clamp(limits_.requestDeadline / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+    std::unique_lock lock(stopMutex_);
+    while (!stopSignal_.wait_for(lock, period, [this] { return stopping_; })) {
+        lock.unlock();
+        watch_.expire(ConnectionWatch::Clock::now());
+        lock.lock();
+    }
 }
 
 void MetricsServer::stop() {
-    if (!thread_.joinable()) return;
-    server_->stop();
-    thread_.join();
+    {
+        std::lock_guard lock(stopMutex_);
+        if (!daemon_) return;
+        stopping_ = true;
+    }
+    stopSignal_.notify_all();
+    deadlines_.join(); // before the descriptors it shuts down are closed
+    MHD_stop_daemon(daemon_);
+    std::lock_guard lock(stopMutex_);
+    daemon_ = nullptr;
 }
 
 } // namespace relvo7::exporter

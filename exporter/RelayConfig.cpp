@@ -29,6 +29,26 @@ bool printable(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c > ' ' && c != 0x7F; });
 }
 
+// Host and device names end up in label values, which Prometheus takes only
+// as UTF-8: one stray byte would make the whole page unreadable to it.
+bool validUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        uint32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (size_t k = 1; k < n; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kSmallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
 // The serial speeds termios knows that an RS-485 line is run at.
 bool knownBaud(long baud) {
     static const long kBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
@@ -70,6 +90,7 @@ RelaySpec parseConnection(std::string_view connection) {
     RelaySpec relay;
     relay.connection = std::string(connection);
     if (!printable(connection)) throw ConfigError("a connection has no spaces or control characters");
+    if (!validUtf8(connection)) throw ConfigError("a connection is UTF-8 text; this one has a byte that is not");
 
     std::string_view rest = connection;
     if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
@@ -160,10 +181,18 @@ void checkRelays(const std::vector<RelaySpec>& relays) {
 ListenAddress parseListen(std::string_view text) {
     ListenAddress listen;
     std::string_view port = text;
-    if (const auto colon = text.rfind(':'); colon != std::string_view::npos) {
+    if (text.starts_with('[')) { // [IPv6]:PORT
+        const auto close = text.find("]:");
+        if (close == std::string_view::npos || close == 1)
+            throw ConfigError("--listen takes an IPv6 address as [ADDRESS]:PORT, not '" + std::string(text) + "'");
+        listen.host = std::string(text.substr(1, close - 1));
+        port = text.substr(close + 2);
+    } else if (const auto colon = text.rfind(':'); colon != std::string_view::npos) {
         listen.host = std::string(text.substr(0, colon));
         port = text.substr(colon + 1);
         if (listen.host.empty()) throw ConfigError("--listen HOST:PORT needs a host before the colon");
+        if (listen.host.find(':') != std::string::npos)
+            throw ConfigError("--listen takes an IPv6 address in brackets, as [::1]:9727, not '" + std::string(text) + "'");
     }
     listen.port = static_cast<int>(number(port, "listen port", 0, 65535));
     return listen;

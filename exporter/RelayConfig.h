@@ -55,7 +55,8 @@ std::vector<RelaySpec> parseConfigText(std::string_view text);
 // Throws ConfigError.
 void checkRelays(const std::vector<RelaySpec>& relays);
 
-// "HOST:PORT" or "PORT" for the HTTP listener; loopback when no host is given.
+// "HOST:PORT", "[IPV6]:PORT" or "PORT" for the HTTP listener; loopback when no
+// host is given. The host is kept without brackets.
 struct ListenAddress {
     std::string host = "127.0.0.1";
     int port = 9727;

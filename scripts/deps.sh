@@ -7,7 +7,7 @@ RELVO7_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-serialport-dev
   libqt6svg6 qt6-qpa-plugins
   libmodbus-dev
-  libcpp-httplib-dev prometheus
+  libmicrohttpd-dev libgnutls28-dev libyaml-cpp-dev libcrypt-dev prometheus curl openssl
   zlib1g-dev libxlsxwriter-dev libfreexl-dev python3-openpyxl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev

@@ -6,10 +6,14 @@
 //     characters plus two 3.5-character gaps, 11 bits each).
 //  2. GET /metrics with 32 relays polled over TCP: answer times over HTTP
 //     (keep-alive, as Prometheus scrapes), and the text builder alone.
+//  3. GET /metrics of 500 relays (the 32 relays' states under 500 names, the
+//     text built for every scrape) with gzip as Prometheus asks: alone, then
+//     with 300 clients trickling a request header a byte a second and 300
+//     idle keep-alive connections open.
 //   bench_serve [bus seconds, default 15] [scrapes, default 500]
-#include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "HttpProbe.h"
 #include "MetricsServer.h"
 #include "MetricsText.h"
 #include "PlantPoller.h"
@@ -29,6 +34,7 @@ using namespace relvo7;
 using namespace relvo7::exporter;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using test::HttpProbe;
 
 namespace {
 
@@ -103,6 +109,69 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+const std::string kAskGzip = "Accept-Encoding: gzip\r\n";
+
+// Scrapes with gzip on one keep-alive connection; the answer times in ms.
+std::vector<double> gzipScrapes(int port, int scrapes, size_t& bytes, size_t& zippedBytes) {
+    HttpProbe client(port);
+    std::vector<double> times;
+    for (int i = 0; i < scrapes; ++i) {
+        const auto t0 = Clock::now();
+        const auto res = client.get("/metrics", kAskGzip);
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (res.status != 200 || res.header("content-encoding") != "gzip") return {};
+        zippedBytes = res.body.size();
+        if (i == 0) bytes = test::gunzip(res.body).size();
+        std::this_thread::sleep_for(2ms);
+    }
+    return times;
+}
+
+int manyRelays(const std::vector<RelayStatus>& states, int scrapes) {
+    constexpr size_t kRelays = 500, kSlow = 300, kIdle = 300;
+    std::vector<RelayStatus> plant;
+    for (size_t i = 0; i < kRelays; ++i) {
+        plant.push_back(states[i % states.size()]);
+        plant.back().name = "motor" + std::to_string(i);
+    }
+    MetricsServer server([&plant] { return metricsText(plant); }, [] { return std::string(); });
+    std::string error;
+    const int port = server.start("127.0.0.1", 0, error);
+    if (port < 0) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
+    scrapes = std::max(scrapes / 5, 20);
+    size_t bytes = 0, zipped = 0;
+    const std::vector<double> alone = gzipScrapes(port, scrapes, bytes, zipped);
+    if (alone.empty()) return std::fprintf(stderr, "a 500-relay scrape failed\n"), 1;
+
+    std::vector<std::unique_ptr<HttpProbe>> slow, idle;
+    for (size_t i = 0; i < kSlow; ++i) {
+        slow.push_back(std::make_unique<HttpProbe>(port));
+        slow.back()->send("GET /metrics HTTP/1.1\r\n");
+    }
+    for (size_t i = 0; i < kIdle; ++i) {
+        idle.push_back(std::make_unique<HttpProbe>(port));
+        if (idle.back()->get("/").status != 200) return std::fprintf(stderr, "idle client %zu not served\n", i), 1;
+    }
+    std::atomic<bool> trickling{true};
+    std::thread trickle([&] { // a byte a second on each slow connection
+        while (trickling.load()) {
+            for (auto& s : slow) s->send("X");
+            for (int i = 0; i < 10 && trickling.load(); ++i) std::this_thread::sleep_for(100ms);
+        }
+    });
+    const std::vector<double> besieged = gzipScrapes(port, scrapes, bytes, zipped);
+    trickling = false;
+    trickle.join();
+    server.stop();
+    if (besieged.empty()) return std::fprintf(stderr, "a scrape among slow clients failed\n"), 1;
+    std::printf("metrics: %zu relays, %zu bytes (%zu gzipped); GET /metrics with gzip over %d scrapes: median %.3f ms, "
+                "99th percentile %.3f ms; with %zu slow and %zu idle clients connected: median %.3f ms, "
+                "99th percentile %.3f ms\n",
+                kRelays, bytes, zipped, scrapes, percentile(alone, 0.5), percentile(alone, 0.99), kSlow, kIdle,
+                percentile(besieged, 0.5), percentile(besieged, 0.99));
+    return 0;
+}
+
 int metricsAnswer(int scrapes) {
     constexpr int kRelays = 32;
     std::vector<std::unique_ptr<sim::RelaySimulator>> sims;
@@ -128,23 +197,22 @@ int metricsAnswer(int scrapes) {
     const int port = server.start("127.0.0.1", 0, error);
     if (port < 0) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
 
-    httplib::Client client("127.0.0.1", port);
-    client.set_keep_alive(true);
+    HttpProbe client(port);
     std::vector<double> http, gzipped, build;
     size_t bytes = 0, series = 0;
     for (int i = 0; i < scrapes; ++i) {
         const auto t0 = Clock::now();
-        auto res = client.Get("/metrics");
+        const auto res = client.get("/metrics");
         const auto t1 = Clock::now();
-        if (!res || res->status != 200) return std::fprintf(stderr, "scrape %d failed\n", i), 1;
-        bytes = res->body.size();
-        series = static_cast<size_t>(std::count(res->body.begin(), res->body.end(), '\n')) -
-                 2 * static_cast<size_t>(std::count(res->body.begin(), res->body.end(), '#'));
+        if (res.status != 200) return std::fprintf(stderr, "scrape %d failed\n", i), 1;
+        bytes = res.body.size();
+        series = static_cast<size_t>(std::count(res.body.begin(), res.body.end(), '\n')) -
+                 2 * static_cast<size_t>(std::count(res.body.begin(), res.body.end(), '#'));
         http.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        // As Prometheus asks: compressed (httplib answers with gzip then).
+        // As Prometheus asks: compressed.
         const auto g0 = Clock::now();
-        auto zipped = client.Get("/metrics", httplib::Headers{{"Accept-Encoding", "gzip"}});
-        if (!zipped || zipped->status != 200) return std::fprintf(stderr, "gzip scrape %d failed\n", i), 1;
+        const auto zipped = client.get("/metrics", kAskGzip);
+        if (zipped.status != 200) return std::fprintf(stderr, "gzip scrape %d failed\n", i), 1;
         gzipped.push_back(std::chrono::duration<double, std::milli>(Clock::now() - g0).count());
         const auto t2 = Clock::now();
         const std::string text = metricsText(poller.snapshot());
@@ -153,6 +221,7 @@ int metricsAnswer(int scrapes) {
         std::this_thread::sleep_for(2ms);
     }
     server.stop();
+    const std::vector<RelayStatus> states = poller.snapshot();
     poller.stop();
     std::printf("metrics: %d relays, %zu bytes, about %zu series; GET /metrics over %d scrapes: median %.3f ms, "
                 "99th percentile %.3f ms, max %.3f ms; with gzip as Prometheus asks: median %.3f ms, 99th percentile %.3f ms; "
@@ -161,7 +230,7 @@ int metricsAnswer(int scrapes) {
                 *std::max_element(http.begin(), http.end()), percentile(gzipped, 0.5), percentile(gzipped, 0.99),
                 percentile(build, 0.5),
                 *std::max_element(build.begin(), build.end()));
-    return 0;
+    return manyRelays(states, scrapes);
 }
 
 } // namespace

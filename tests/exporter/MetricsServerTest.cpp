@@ -1,17 +1,19 @@
 // The HTTP endpoint in-process: scrapes from several threads at once while
 // the poller publishes, the status page, and stopping with scrapes under way.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <thread>
 
+#include "HttpProbe.h"
 #include "MetricsServer.h"
 #include "MetricsText.h"
 #include "PlantPoller.h"
 #include "RelaySimulator.h"
 
 using namespace relvo7::exporter;
+using relvo7::test::HttpProbe;
+using relvo7::test::httpGet;
 using namespace std::chrono_literals;
 
 namespace {
@@ -36,13 +38,13 @@ TEST(MetricsServer, ConcurrentScrapesSeeWholeTextsWhileThePollerPublishes) {
     std::vector<std::thread> scrapers;
     for (int t = 0; t < 3; ++t)
         scrapers.emplace_back([&] {
-            httplib::Client client("127.0.0.1", port);
+            HttpProbe client(port);
             for (int i = 0; i < 40; ++i) {
-                auto res = client.Get("/metrics");
-                const bool ok = res && res->status == 200 &&
-                                res->get_header_value("Content-Type").rfind("text/plain; version=0.0.4", 0) == 0 &&
-                                res->body.find("relvo7_up{relay=\"ghost\"} 0\n") != std::string::npos &&
-                                res->body.back() == '\n';
+                const auto res = client.get("/metrics");
+                const bool ok = res.status == 200 &&
+                                res.header("content-type").rfind("text/plain; version=0.0.4", 0) == 0 &&
+                                res.body.find("relvo7_up{relay=\"ghost\"} 0\n") != std::string::npos &&
+                                res.body.back() == '\n';
                 (ok ? whole : broken)++;
             }
         });
@@ -50,18 +52,14 @@ TEST(MetricsServer, ConcurrentScrapesSeeWholeTextsWhileThePollerPublishes) {
     EXPECT_EQ(whole.load(), 120);
     EXPECT_EQ(broken.load(), 0);
 
-    httplib::Client client("127.0.0.1", port);
-    auto status = client.Get("/");
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->body, "status\n");
-    EXPECT_EQ(client.Get("/other")->status, 404);
+    HttpProbe client(port);
+    EXPECT_EQ(client.get("/").body, "status\n");
+    EXPECT_EQ(client.get("/other").status, 404);
 
     // Stopping while a scraper is still at it: both end, nothing hangs.
     std::atomic<bool> scraping{true};
     std::thread late([&] {
-        httplib::Client c("127.0.0.1", port);
-        c.set_connection_timeout(1, 0);
-        while (scraping.load()) c.Get("/metrics");
+        while (scraping.load()) httpGet(port, "/metrics");
     });
     std::this_thread::sleep_for(50ms);
     server.stop();

@@ -3,7 +3,6 @@
 // `relvo7ctl monitor --once --json` reads from the same relays, a relay that
 // dies, and a real Prometheus scraping the exporter when it is installed.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -19,7 +18,9 @@
 #include <fstream>
 #include <thread>
 
+#include "HttpProbe.h"
 #include "RelaySimulator.h"
+#include "ServeProcess.h"
 #include "SimulatedBus.h"
 
 using relvo7::sim::Protection;
@@ -27,82 +28,11 @@ using relvo7::sim::RelaySimulator;
 using relvo7::sim::SimOptions;
 using relvo7::sim::SimulatedBus;
 using namespace std::chrono_literals;
+using relvo7::test::freePort;
+using relvo7::test::Process;
+using relvo7::test::run;
 
 namespace {
-
-// A program with its standard output on a pipe; SIGTERM and reaped at the end.
-class Process {
-public:
-    explicit Process(const std::vector<std::string>& argv) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Process() {
-        stop();
-        if (out_ >= 0) close(out_);
-    }
-    // One line of standard output, or "" after the limit.
-    std::string line(std::chrono::milliseconds limit = 10s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (buffered_.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            pollfd p{out_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return "";
-            char buf[256];
-            const ssize_t n = read(out_, buf, sizeof buf);
-            if (n <= 0) return "";
-            buffered_.append(buf, size_t(n));
-        }
-        const auto nl = buffered_.find('\n');
-        std::string l = buffered_.substr(0, nl);
-        buffered_.erase(0, nl + 1);
-        return l;
-    }
-    // SIGTERM, then the exit status (-1 when it had to be killed).
-    int stop() {
-        if (pid_ <= 0) return -1;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 250; ++i) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string buffered_;
-};
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char chunk[512];
-    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-    pclose(pipe);
-    return out;
-}
 
 // The value after `"key":` following the first occurrence of `anchor`.
 double jsonNumber(const std::string& json, const std::string& anchor, const std::string& key) {
@@ -118,23 +48,9 @@ double sample(const std::string& text, const std::string& series) {
     return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + head.size() - 1, nullptr);
 }
 
-int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 std::string get(int port, const std::string& path) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(5, 0);
-    auto res = client.Get(path.c_str());
-    return res && res->status == 200 ? res->body : std::string();
+    const auto reply = relvo7::test::httpGet(port, path);
+    return reply.status == 200 ? reply.body : std::string();
 }
 
 SimOptions relayOptions(uint32_t seed, int version = 55) {
