@@ -57,6 +57,10 @@ TEST(RelayConfig, BadConnectionStringsSayWhatIsWrong) {
         {"serial:ttyS0,speed=9600", "unknown serial option"},
         {"serial:ttyS0,baud", "NAME=VALUE"},
         {"tcp:1.2.3.4 @2", "spaces"},
+        {"tcp:plant\xFFhost", "UTF-8"},           // one stray byte would spoil every label of the page
+        {"serial:/dev/tty\xC3", "UTF-8"},         // a sequence cut short
+        {"serial:/dev/\xC0\xAFtty", "UTF-8"},     // an overlong '/'
+        {"tcp:\xED\xA0\x80", "UTF-8"},           // a surrogate
     };
     for (const auto& [text, reason] : cases) {
         SCOPED_TRACE(text);
@@ -126,7 +130,21 @@ TEST(RelayConfig, ListenAddressIsLoopbackUnlessAHostIsGiven) {
     EXPECT_EQ(parseListen("9100").port, 9100);
     EXPECT_EQ(parseListen("0.0.0.0:9200").host, "0.0.0.0");
     EXPECT_EQ(parseListen("127.0.0.1:0").port, 0);
-    for (const char* bad : {"", ":9100", "host:", "host:70000", "host:x"}) EXPECT_THROW(parseListen(bad), ConfigError) << bad;
+    EXPECT_EQ(parseListen("[::1]:9300").host, "::1");
+    EXPECT_EQ(parseListen("[::1]:9300").port, 9300);
+    EXPECT_EQ(parseListen("[::]:0").host, "::");
+    for (const char* bad : {"", ":9100", "host:", "host:70000", "host:x", "::1:9100", "[::1]", "[]:9100", "[::1]9100"})
+        EXPECT_THROW(parseListen(bad), ConfigError) << bad;
+}
+
+TEST(RelayConfig, UTF8NamesOfDevicesAreKept) {
+    EXPECT_EQ(parseConnection("serial:/dev/serial/by-id/usb-Zażółć_485").line.device, "/dev/serial/by-id/usb-Zażółć_485");
+    try {
+        parseConfigText("a=tcp:10.0.0.1\n# comment\nb=tcp:host\xFF\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const ConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 3: "), std::string::npos) << e.what();
+    }
 }
 
 } // namespace
