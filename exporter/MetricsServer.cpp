@@ -3,7 +3,6 @@
 #include <gnutls/gnutls.h>
 #include <microhttpd.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -203,11 +202,12 @@ int MetricsServer::start(const std::string& host, int port, std::string& error) 
         MHD_OPTION_ARRAY, tls.data(),
         MHD_OPTION_END);
     std::lock_guard lock(stopMutex_);
-    if (!daemon) {
-        ::close(socket.fd);
+    if (!daemon) { // libmicrohttpd has closed the listening socket
+        std::string said = startLog_;
+        while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+        for (size_t at; (at = said.find('\n')) != std::string::npos;) said.replace(at, 1, "; ");
         error = "cannot serve on " + socket.address + (web_.tls() ? " with the TLS certificate and key given" : "") +
-                (startLog_.empty() ? std::string() : ": " + startLog_);
-        while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+                (said.empty() ? std::string() : ": " + said);
         return -1;
     }
     daemon_ = daemon;

@@ -156,6 +156,13 @@ TEST_F(ServeEndpoint, BadFilesAreRefusedAtStartWithTheirLine) {
         EXPECT_NE(out.find(reason), std::string::npos) << out;
         EXPECT_NE(out.find("exit=2"), std::string::npos) << out;
     }
+    // PEM in form but not a key GnuTLS can load: the server does not start, and says why.
+    write("fake.crt", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
+    write("fake.key", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
+    write("web-fake.yml", "tls_server_config:\n  cert_file: fake.crt\n  key_file: fake.key\n");
+    const std::string out = serveOutput("--relay " + kGhost + " --listen 127.0.0.1:0 --web.config.file " + path("web-fake.yml"));
+    EXPECT_NE(out.find("with the TLS certificate and key given: "), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
 }
 
 TEST_F(ServeEndpoint, BracketedIPv6ListenAddressesAreServedAndShown) {
