@@ -515,6 +515,8 @@ void CCPL_RELVO7Dlg::keepLink() {
     }
     const LinkKeeper::Event event = m_keeper->tick(LinkKeeper::Clock::now());
     if (event == LinkKeeper::Event::Lost && m_tray) m_tray->showMessage(ApplicationTitle(), QString::fromUtf8(kTrayLinkLost));
+    if (QWidget* status = control(id::StatusLabel))
+        status->setToolTip(m_keeper->down() ? QString::fromUtf8(kTrayLinkLost) : QString());
     if (m_keeper->down()) {
         const auto left = std::chrono::ceil<std::chrono::seconds>(m_keeper->nextAttempt() - LinkKeeper::Clock::now());
         const QString status = left.count() > 0 ? QString::fromUtf8(kStatusRetryIn).arg(left.count())

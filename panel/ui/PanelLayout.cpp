@@ -184,7 +184,9 @@ void CCPL_RELVO7Dlg::buildControls() {
         g->addWidget(caption(kCaptionActivity), 0, 0);
         g->addWidget(reg(Activity, activity), 0, 1, Qt::AlignLeft);
         g->addWidget(caption(kCaptionStatus), 1, 0);
+        // Fixed: the status texts of a reconnection must not push the columns about.
         g->addWidget(value(StatusLabel, text::kStatusDisconnected, 120), 1, 1);
+        control(StatusLabel)->setFixedWidth(120);
         g->addWidget(caption(kCaptionSpeed), 2, 0);
         g->addWidget(value(1080, "", 120), 2, 1);
         g->addWidget(caption(kCaptionConnectionTime), 3, 0);

@@ -77,7 +77,7 @@ inline constexpr const char* kMsgCloseConnected = "Uwaga: RELVO jest podłączon
 inline constexpr const char* kCaptionCloseConnected = "Uwaga";
 inline constexpr const char* kCaptionPhase2 = "Faza 2:";
 // The status while the panel connects again by itself ("Automatyczne podłączenie").
-inline constexpr const char* kStatusRetryIn = "Ponowna próba za %1 s";
+inline constexpr const char* kStatusRetryIn = "Próba za %1 s";
 inline constexpr const char* kStatusRetrying = "Łączenie...";
 inline constexpr const char* kTrayLinkLost = "Połączenie zostało zerwane! Panel łączy się ponownie.";
 

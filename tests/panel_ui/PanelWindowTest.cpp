@@ -624,7 +624,7 @@ TEST_F(PanelWindow, AutomaticConnectionComesBackByItselfWithoutABoxThatHoldsTheW
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QString status = text(w, 1081);
-            return status.startsWith(QStringLiteral("Ponowna próba za ")) || status == QStringLiteral("Łączenie...");
+            return status.startsWith(QStringLiteral("Próba za ")) || status == QStringLiteral("Łączenie...");
         },
         10000))
         << text(w, 1081).toStdString();
