@@ -194,6 +194,8 @@ void CGraphMix::compose(QImage& target) {
         }
         const std::vector<TextBox> boxes = readoutBoxes(g, m_cursor.y, widths);
         for (size_t n = 0; n < boxes.size(); ++n) {
+            // On the chart's ground, so the lines behind do not hide the figures.
+            p.fillRect(boxRect(boxes[n]).adjusted(-2, 2, 0, -2), QColor::fromRgb(kChartBackground));
             p.setPen(QColor::fromRgb(m_colours[static_cast<size_t>(channels[n])]));
             p.drawText(boxRect(boxes[n]), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, texts[n]);
         }
