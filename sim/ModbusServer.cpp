@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace relvo7::sim {
@@ -398,8 +400,38 @@ void RtuServer::stop()
     masterFd_ = slaveKeepFd_ = -1;
 }
 
+std::chrono::steady_clock::duration RtuServer::silentInterval() const
+{
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(3.5 * 11.0 / baud_));
+}
+
+// The exchange on a real line: the request starts once the line has kept its
+// 3.5 characters of silence after the last reply (a master that turns round
+// faster waits for it; one that is slower starts at once), then the request,
+// the relay's 3.5-character turnaround and the reply. The silence after a
+// reply is the master's time to turn round: it is not spent before the reply.
+void RtuServer::holdForLine(int requestBytes, int replyBytes)
+{
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    const auto start = std::max(now, lineFreeAt_);
+    const auto exchange = lineSeconds(requestBytes, replyBytes, baud_) * 1e9 - silentInterval().count();
+    const auto release = start + duration_cast<steady_clock::duration>(duration<double, std::nano>(exchange));
+    std::this_thread::sleep_until(release);
+    const auto written = steady_clock::now();
+    lineTiming_.seen.store(now.time_since_epoch().count());
+    lineTiming_.lineFree.store(lineFreeAt_.time_since_epoch().count());
+    lineTiming_.released.store(release.time_since_epoch().count());
+    lineTiming_.writing.store(written.time_since_epoch().count());
+    lineTiming_.replies.fetch_add(1);
+}
+
 void RtuServer::serveLoop()
 {
+    // Sleeps end within microseconds of their deadline, not the default 50 µs
+    // late: the emulated line keeps its pace.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     auto* ctx = static_cast<modbus_t*>(ctx_);
     Mappings maps;
     uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
@@ -435,10 +467,11 @@ void RtuServer::serveLoop()
                     replyBytes = 5 + 2 * ((query[offset + 3] << 8) | query[offset + 4]);
                 else if (query[offset] == 0x06)
                     replyBytes = 8;
-                const auto hold = std::chrono::duration<double>(lineSeconds(rc, replyBytes, baud_));
-                std::this_thread::sleep_for(hold);
+                holdForLine(rc, replyBytes);
             }
             answer(ctx, *handler, maps, query, rc, broadcast);
+            if (lineDelay_)
+                lineFreeAt_ = std::chrono::steady_clock::now() + silentInterval();
         } else if (rc < 0 && errno != ETIMEDOUT) {
             // A bad CRC, a cut frame or garbage: drop what is waiting and go on.
             modbus_flush(ctx);

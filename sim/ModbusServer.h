@@ -4,6 +4,7 @@
 // and 06 go to a RequestHandler; every other function is answered by
 // libmodbus itself from an empty register map.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -69,8 +70,18 @@ public:
     // An existing serial device, 8 data bits, no parity, 2 stop bits.
     bool startDevice(const std::string& device);
     void stop();
+    // With lineDelay, of the last exchange (steady_clock ticks): when the server
+    // saw the request, when the line became free for it, when the reply was due
+    // and when the server began writing it; and how many replies there were.
+    struct LineTiming {
+        std::atomic<int64_t> seen{0}, lineFree{0}, released{0}, writing{0};
+        std::atomic<uint64_t> replies{0};
+    };
+    const LineTiming& lineTiming() const { return lineTiming_; }
 
 private:
+    std::chrono::steady_clock::duration silentInterval() const;
+    void holdForLine(int requestBytes, int replyBytes);
     bool startWithContext(void* ctx);
     void* freshContext(void* ctx); // same line and settings, no state of past frames
     void serveLoop();
@@ -80,6 +91,8 @@ private:
     std::vector<std::pair<int, RequestHandler*>> otherDevices_;
     int baud_;
     bool lineDelay_;
+    std::chrono::steady_clock::time_point lineFreeAt_{}; // serving thread only
+    LineTiming lineTiming_;
     void* ctx_ = nullptr;          // modbus_t*
     int masterFd_ = -1;            // pty: the side the server uses
     int slaveKeepFd_ = -1;         // pty: held open so the master never sees a hang-up

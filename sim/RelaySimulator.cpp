@@ -155,6 +155,12 @@ void RelaySimulator::stop()
     impl_->rtu.stop();
 }
 
+RtuLineTiming RelaySimulator::rtuLineTiming() const
+{
+    const auto& t = impl_->rtu.lineTiming();
+    return {t.seen.load(), t.lineFree.load(), t.released.load(), t.writing.load(), t.replies.load()};
+}
+
 uint16_t RelaySimulator::registerValue(int reg) const
 {
     std::lock_guard lock(impl_->mutex);

@@ -18,6 +18,19 @@ struct SimOptions {
     bool commissioned = false; // rated current 40 A, remote control on, motor running
 };
 
+// RTU with lineDelay, of the last exchange (std::chrono::steady_clock ticks):
+// when the simulator saw the request, when the line became free for it, when
+// the reply was due and when the simulator began writing it. A request seen
+// after both its sending and the free line, and a reply written after it was
+// due, are the simulator's own lateness, not the client's.
+struct RtuLineTiming {
+    int64_t seen = 0;
+    int64_t lineFree = 0;
+    int64_t released = 0;
+    int64_t writing = 0;
+    uint64_t replies = 0;
+};
+
 // A summary of the model for the console and tests.
 struct SimStatus {
     bool running = false;       // motor relay closed
@@ -54,6 +67,7 @@ public:
     // address is this one's or already on the line.
     bool addToRtuLine(RelaySimulator& other);
     void stop();
+    RtuLineTiming rtuLineTiming() const;
 
     // Register access (the model's current values).
     uint16_t registerValue(int reg) const;

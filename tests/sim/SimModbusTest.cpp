@@ -434,6 +434,32 @@ TEST(SimRtu, LineDelayStillAnswers)
     EXPECT_EQ(modbus_read_registers(c.get(), 100, 10, block), 10);
 }
 
+TEST(SimRtu, LineDelayKeepsTheSilenceAfterAReplyForTheMaster)
+{
+    // Two reads back to back at 19200 Bd: the second request waits for the
+    // 3.5 characters of silence after the first reply, then takes its own
+    // exchange (request, turnaround, 25-byte reply); the silence is not
+    // spent before the reply as well.
+    SimOptions o;
+    o.lineDelay = true;
+    o.baud = 19200;
+    RelaySimulator sim(o);
+    const std::string path = sim.startRtuPty();
+    ASSERT_FALSE(path.empty());
+    auto c = rtuClient(path);
+    ASSERT_TRUE(c);
+    uint16_t block[10];
+    ASSERT_EQ(modbus_read_registers(c.get(), 100, 10, block), 10);
+    const RtuLineTiming first = sim.rtuLineTiming();
+    ASSERT_EQ(modbus_read_registers(c.get(), 100, 10, block), 10);
+    const RtuLineTiming second = sim.rtuLineTiming();
+    EXPECT_EQ(second.replies, first.replies + 1);
+    const double silenceNs = 3.5 * 11.0 / 19200.0 * 1e9;
+    const double exchangeNs = lineSeconds(8, 25, 19200) * 1e9 - silenceNs;
+    EXPECT_GE(static_cast<double>(second.lineFree - first.writing), silenceNs - 1.0);
+    EXPECT_NEAR(static_cast<double>(second.released - std::max(second.seen, second.lineFree)), exchangeNs, 2.0);
+}
+
 TEST(SimRtu, LineTime)
 {
     // Read of 10 registers at 9600 Bd: 8 + 25 bytes and two 3.5-character gaps, 11 bits each.
