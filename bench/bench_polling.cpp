@@ -1,13 +1,17 @@
 // The panel's polling cycle against the relay simulator.
-//  1. Modbus RTU at 9600 bit/s 8N2 on a pseudo-terminal, the simulator holding
-//     every reply for its real line time: PollingSpeed against the line's limit
-//     for the same mix of block sizes (a read of n registers takes 8 request
-//     and 5 + 2n reply characters plus two 3.5-character gaps, 11 bits each).
+//  1. Modbus RTU at 9600 and 19200 bit/s 8N2 on a pseudo-terminal, the
+//     simulator holding every reply for its real line time: PollingSpeed
+//     against the line's limit for the same mix of block sizes (a read of n
+//     registers takes 8 request and 5 + 2n reply characters plus two
+//     3.5-character gaps, 11 bits each), and where the time beyond the line
+//     goes: the simulator's own lateness, the reply's wake-up, the panel's
+//     work between reads and the pause between cycles.
 //  2. Modbus TCP on loopback: registers per second of the polling cycle, next
 //     to libmodbus's own client reading the same blocks from the same simulator.
-//   bench_polling [rtu seconds, default 15] [tcp seconds, default 3]
+//   bench_polling [rtu seconds per speed, default 15] [tcp seconds, default 3] [runs per speed, default 1]
 #include <modbus/modbus.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,25 +34,57 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double kBaud = 9600.0;
+// Line time of one read of n registers, 11 bits a character.
+double lineSeconds(uint32_t registers, double baud) { return (8.0 + 5.0 + 2.0 * registers + 7.0) * 11.0 / baud; }
 
-// Line time of one read of n registers at 9600 bit/s, 11 bits a character.
-double lineSeconds(uint32_t registers) { return (8.0 + 5.0 + 2.0 * registers + 7.0) * 11.0 / kBaud; }
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Counts the registers of successful reads while counting is on.
+// Where the time of the counted reads went, in seconds summed over the run.
+struct TimeShares {
+    double line = 0;       // call to the reply's due time on the emulated line
+    double simLate = 0;    // reply due to the simulator starting to write it
+    double wake = 0;       // simulator writing to the call's return (pty, wake-up, checks)
+    double betweenReads = 0, betweenCycles = 0; // return to the next call (the cycle's pause included)
+    uint64_t reads = 0, cycles = 0;
+};
+
+// Counts the registers of successful reads while counting is on, and with a
+// simulator on an emulated line, where each read's time went.
 class MeteredLink : public RealLink {
 public:
+    MeteredLink(double baud, const sim::RelaySimulator* sim) : baud_(baud), sim_(sim) {}
     int read03(uint32_t address, uint32_t first, uint32_t count, uint8_t* buffer, uint32_t size) override {
+        const uint64_t repliesBefore = sim_ ? sim_->rtuLineTiming().replies : 0;
+        const auto called = Clock::now();
         const int r = RealLink::read03(address, first, count, buffer, size);
+        const auto returned = Clock::now();
         if (counting_.load()) {
             std::lock_guard lock(mutex_);
             if (r > 0) {
                 registers_ += count;
-                lineTime_ += lineSeconds(count);
+                lineTime_ += lineSeconds(count, baud_);
                 ++mix_[count];
             } else {
                 ++failures_;
             }
+            const sim::RtuLineTiming t = sim_ ? sim_->rtuLineTiming() : sim::RtuLineTiming{};
+            if (r > 0 && sim_ && t.replies == repliesBefore + 1) {
+                const auto at = [](int64_t ticks) { return Clock::time_point{Clock::duration(ticks)}; };
+                const Clock::time_point seen = at(t.seen), released = at(t.released), writing = at(t.writing);
+                // The request waited in the pty for the simulator after it was
+                // sent and the line was free: the simulator's lateness too.
+                const Clock::duration requestLag = seen - std::max(called, at(t.lineFree));
+                const double lag = requestLag.count() > 0 ? seconds(requestLag) : 0.0;
+                shares_.line += seconds(released - called) - lag;
+                shares_.simLate += seconds(writing - released) + lag;
+                shares_.wake += seconds(returned - writing);
+                if (lastReturn_ != Clock::time_point{}) {
+                    // A cycle starts with register 100: its gap holds the pause.
+                    (first == 100 ? shares_.betweenCycles : shares_.betweenReads) += seconds(called - lastReturn_);
+                    ++(first == 100 ? shares_.cycles : shares_.reads);
+                }
+            }
+            lastReturn_ = returned;
         }
         return r;
     }
@@ -57,13 +93,18 @@ public:
     double lineTime() const { std::lock_guard lock(mutex_); return lineTime_; }
     uint64_t failures() const { std::lock_guard lock(mutex_); return failures_; }
     std::map<uint32_t, uint64_t> mix() const { std::lock_guard lock(mutex_); return mix_; }
+    TimeShares shares() const { std::lock_guard lock(mutex_); return shares_; }
 
 private:
+    const double baud_;
+    const sim::RelaySimulator* sim_;
     std::atomic<bool> counting_{false};
     mutable std::mutex mutex_;
     uint64_t registers_ = 0, failures_ = 0;
     double lineTime_ = 0;
     std::map<uint32_t, uint64_t> mix_;
+    TimeShares shares_;
+    Clock::time_point lastReturn_{};
 };
 
 class SilentPrompt : public Prompt {
@@ -89,12 +130,14 @@ struct Run {
     uint64_t failures = 0;
     double meanPollingSpeed = 0; // mean of the PollingSpeed values published during the run
     std::map<uint32_t, uint64_t> mix;
+    TimeShares shares;
 };
 
 // Connects the panel engine, lets it poll for `seconds` after a warm-up, disconnects.
 bool pollFor(const ConnectionSettings& settings, double seconds, Run& run,
-             std::chrono::microseconds cyclePause = std::chrono::microseconds(1000)) {
-    MeteredLink link;
+             std::chrono::microseconds cyclePause = std::chrono::microseconds(1000), double baud = 0,
+             const sim::RelaySimulator* sim = nullptr) {
+    MeteredLink link(baud, sim);
     PanelModel model;
     SilentPrompt prompt;
     EngineTimings timings;
@@ -127,6 +170,7 @@ bool pollFor(const ConnectionSettings& settings, double seconds, Run& run,
     run.lineTime = link.lineTime();
     run.failures = link.failures();
     run.mix = link.mix();
+    run.shares = link.shares();
     run.meanPollingSpeed = speedSamples ? speedSum / speedSamples : PollingSpeed.load();
     return true;
 }
@@ -137,10 +181,38 @@ void printMix(const Run& run) {
     std::printf("\n");
 }
 
-bool benchRtu(double seconds) {
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The runs' figures as "median (lowest-highest)".
+std::string spread(const std::vector<double>& v, const char* format) {
+    char buffer[96];
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    const std::string f = std::string(format) + " (" + format + "-" + format + ")";
+    std::snprintf(buffer, sizeof buffer, f.c_str(), median(v), *lo, *hi);
+    return buffer;
+}
+
+void printShares(const Run& run, double baud) {
+    const TimeShares& t = run.shares;
+    const uint64_t reads = t.reads + t.cycles;
+    if (reads == 0) return;
+    const double silence = 3.5 * 11.0 / baud;
+    auto us = [](double s, uint64_t n) { return n ? 1e6 * s / static_cast<double>(n) : 0.0; };
+    std::printf("  per read, microseconds: on the line %.0f, simulator late %.0f, reply wake-up %.0f;"
+                " after a read %.0f, after a cycle %.0f (pause included; the line's silence after a reply is %.0f)\n",
+                us(t.line, reads), us(t.simLate, reads), us(t.wake, reads), us(t.betweenReads, t.reads),
+                us(t.betweenCycles, t.cycles), 1e6 * silence);
+}
+
+// One run at `baud`; returns false when the panel could not connect.
+bool rtuRun(int baud, double seconds, Run& run) {
     sim::SimOptions options;
     options.lineDelay = true;
-    options.baud = 9600;
+    options.baud = baud;
     sim::RelaySimulator sim(options);
     quietRelay(sim);
     const std::string pty = sim.startRtuPty();
@@ -150,27 +222,44 @@ bool benchRtu(double seconds) {
     }
     ConnectionSettings settings;
     settings.szPortName = std::u16string(pty.begin(), pty.end());
-    settings.nBaudIndex = 0;     // 9600
+    settings.nBaudIndex = baud == 19200 ? 1 : 0;
     settings.nDataBitsIndex = 3; // 8
     settings.nParityIndex = 0;   // none
     settings.nStopBitsIndex = 2; // 2
     settings.nTimeout = 500;
-    Run run;
-    if (!pollFor(settings, seconds, run)) {
-        std::fprintf(stderr, "RTU: the panel could not connect\n");
-        return false;
+    return pollFor(settings, seconds, run, std::chrono::microseconds(1000), baud, &sim);
+}
+
+bool benchRtu(int baud, double seconds, int runs) {
+    std::vector<double> pollingSpeed, measured, withoutSim;
+    Run last;
+    uint64_t registers = 0, failures = 0;
+    for (int i = 0; i < runs; ++i) {
+        Run run;
+        if (!rtuRun(baud, seconds, run)) {
+            std::fprintf(stderr, "RTU %d: the panel could not connect\n", baud);
+            return false;
+        }
+        const double limit = run.lineTime > 0 ? run.registers / run.lineTime : 0;
+        if (limit <= 0) return false;
+        pollingSpeed.push_back(100.0 * run.meanPollingSpeed / limit);
+        measured.push_back(100.0 * run.registers / run.seconds / limit);
+        // The simulator's lateness is its emulation's, not the panel's.
+        withoutSim.push_back(100.0 * run.registers / (run.seconds - run.shares.simLate) / limit);
+        registers += run.registers;
+        failures += run.failures;
+        last = run;
     }
-    const double measured = run.registers / run.seconds;
-    const double limit = run.lineTime > 0 ? run.registers / run.lineTime : 0;
-    std::printf("RTU 9600 8N2 (%.1f s, %llu registers, %llu failed reads)\n", run.seconds,
-                static_cast<unsigned long long>(run.registers), static_cast<unsigned long long>(run.failures));
-    printMix(run);
+    const double limit = last.registers / last.lineTime;
+    std::printf("RTU %d 8N2 (%d run(s) of %.1f s, %llu registers, %llu failed reads)\n", baud, runs, last.seconds,
+                static_cast<unsigned long long>(registers), static_cast<unsigned long long>(failures));
+    printMix(last);
     std::printf("  line limit for this mix   %8.1f registers/s (10-register read: %.1f ms)\n", limit,
-                lineSeconds(10) * 1000);
-    std::printf("  PollingSpeed (mean)       %8.1f registers/s  = %.1f %% of the limit\n", run.meanPollingSpeed,
-                limit > 0 ? 100.0 * run.meanPollingSpeed / limit : 0.0);
-    std::printf("  measured over the run     %8.1f registers/s  = %.1f %% of the limit\n", measured,
-                limit > 0 ? 100.0 * measured / limit : 0.0);
+                lineSeconds(10, baud) * 1000);
+    std::printf("  PollingSpeed (mean)       %s %% of the limit\n", spread(pollingSpeed, "%.2f").c_str());
+    std::printf("  measured over the run     %s %% of the limit\n", spread(measured, "%.2f").c_str());
+    std::printf("  without the simulator's lateness %s %%\n", spread(withoutSim, "%.2f").c_str());
+    printShares(last, baud);
     return true;
 }
 
@@ -243,8 +332,10 @@ bool benchTcp(double seconds) {
 int main(int argc, char** argv) {
     const double rtuSeconds = argc > 1 ? std::atof(argv[1]) : 15.0;
     const double tcpSeconds = argc > 2 ? std::atof(argv[2]) : 3.0;
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     bool ok = true;
-    if (rtuSeconds > 0) ok = benchRtu(rtuSeconds) && ok;
+    if (rtuSeconds > 0)
+        for (int baud : {9600, 19200}) ok = benchRtu(baud, rtuSeconds, runs) && ok;
     if (tcpSeconds > 0) ok = benchTcp(tcpSeconds) && ok;
     return ok ? 0 : 1;
 }

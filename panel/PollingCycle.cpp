@@ -2,6 +2,9 @@
 
 #include <ctime>
 #include <thread>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include "Decoding.h"
 #include "PanelIds.h"
@@ -45,6 +48,11 @@ uint32_t PollingCycle::analogButtonBits() const {
 }
 
 void PollingCycle::run() {
+#ifdef __linux__
+    // The pause between cycles ends within microseconds of its 1 ms, not the
+    // default 50 µs late: on a serial line it must fit the line's silence.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     PollingThreadRunning.store(1);
     shared_.cycles.store(0);
     shared_.blocksRead.store(0);
