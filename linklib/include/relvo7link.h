@@ -45,6 +45,7 @@ enum {
     TCP_ERR_CONNECT = -4,      /* a socket option failed, or the connection was refused or failed */
     LINK_ERR_LENGTH = -7,      /* COM_Open: name of 250+ characters; MODBUS_Read03: reply larger than the buffer */
     TCP_ERR_STARTUP = -8,      /* socket library or receiver thread could not be started */
+    COM_ERR_RS485 = -9,        /* COM_Open: the port refuses the RS-485 mode asked for with ",rs485" */
     MODBUS_ERR_IO = -100,      /* no transport selected, or the serial write/read call failed */
     MODBUS_ERR_TIMEOUT = -102, /* no complete, matching reply before the deadline */
     MODBUS_ERR_EXCEPTION = -103, /* exception reply; its code is in MODBUS_GetDeviceError() */
@@ -87,10 +88,18 @@ RELVO7LINK_API extern const _tagSTRUCT_MEASURE_INFO dll_nMeasureInfo[49];
 
 /* ---- Serial port -------------------------------------------------------------
  * COM_Open: the port is opened for this library alone (another open fails
- * while it is held). Returns 0, -1 or -7 (name of 250 characters or more).
+ * while it is held). Returns 0, -1, -7 (name of 250 characters or more) or -9.
  *   Linux: a name starting with '/' is used as the device path as it stands;
- *   any other name is opened as "/dev/" + name ("ttyUSB0").
+ *   any other name is opened as "/dev/" + name ("ttyUSB0"). Where the driver
+ *   offers it, the port is put into low-latency mode (a USB adapter hands over
+ *   received bytes at once instead of after its latency timer); where it does
+ *   not (a pseudo-terminal, many native UARTs) the open goes on as usual.
  *   Windows: the name of the COM port ("COM3", "COM10"), opened as "\\.\" + name.
+ *   A name ending in ",rs485" ("ttyS1,rs485") opens the port before the comma
+ *   in the kernel's RS-485 mode, RTS on while sending, for a native RS-485
+ *   port; a port that refuses it is closed again and -9 is returned (always
+ *   on Windows, whose adapters switch direction by themselves). COM_Close
+ *   gives the port back the RS-485 setting it had.
  * COM_Setup(baud, dataBits, parity, stopBits) takes indexes:
  *   baud     0: 9600, 1: 19200, other: 9600
  *   dataBits 0: 5, 1: 6, 2: 7, 3 and other: 8

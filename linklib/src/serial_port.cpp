@@ -1,6 +1,7 @@
 #include "serial_port.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "link_state.h"
+#include "port_name.h"
 #include "relvo7link.h"
 #include "text.h"
 
@@ -24,6 +26,8 @@ namespace {
 struct SerialState {
     std::atomic<int> fd{-1};   // written under the link mutex; read by COM_IsOpen without it
     ReceiveArea area;
+    bool rs485Changed = false;   // under the link mutex: rs485Before goes back at close
+    serial_rs485 rs485Before{};
 };
 
 SerialState& serial()
@@ -42,10 +46,44 @@ int millisecondsUntil(Clock::time_point deadline)
     return left <= 0 ? 0 : left > 60'000 ? 60'000 : static_cast<int>(left);
 }
 
+// A USB adapter holds received bytes up to its latency timer (16 ms on common
+// chips) unless the port is in low-latency mode. Drivers without the setting
+// (a pseudo-terminal, many native UARTs) refuse it; the port works as it is.
+void askForLowLatency(int fd)
+{
+    serial_struct info{};
+    if (ioctl(fd, TIOCGSERIAL, &info) != 0 || (info.flags & ASYNC_LOW_LATENCY) != 0)
+        return;
+    info.flags |= ASYNC_LOW_LATENCY;
+    ioctl(fd, TIOCSSERIAL, &info);
+}
+
+// The kernel drives RTS high while sending and low after it, so the line
+// driver of a native RS-485 port turns round by itself. False when the port
+// refuses, or takes the call but leaves the mode off. The delays the board was
+// set up with stay.
+bool enterRs485(int fd, SerialState& s)
+{
+    serial_rs485 before{};
+    const bool known = ioctl(fd, TIOCGRS485, &before) == 0;
+    serial_rs485 wanted = known ? before : serial_rs485{};
+    wanted.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+    wanted.flags &= ~static_cast<__u32>(SER_RS485_RTS_AFTER_SEND);
+    if (ioctl(fd, TIOCSRS485, &wanted) != 0 || (wanted.flags & SER_RS485_ENABLED) == 0)
+        return false;
+    s.rs485Changed = true;
+    s.rs485Before = before;
+    return true;
+}
+
 void closeLocked()
 {
-    const int fd = serial().fd.exchange(-1);
+    SerialState& s = serial();
+    const int fd = s.fd.exchange(-1);
     if (fd >= 0) {
+        if (s.rs485Changed)
+            ioctl(fd, TIOCSRS485, &s.rs485Before);
+        s.rs485Changed = false;
         tcflush(fd, TCIOFLUSH);
         ioctl(fd, TIOCNXCL);   // the terminal may stay open elsewhere; let the next open in
         close(fd);             // releases the flock
@@ -150,7 +188,8 @@ int serialOpen(const char16_t* name)
     closeLocked();
     if (utf16Length(name) + 6 >= 256)
         return LINK_ERR_LENGTH;
-    std::string path = utf16ToUtf8(name);
+    const PortName port = parsePortName(name);
+    std::string path = utf16ToUtf8(port.device.c_str());
     if (path.empty() || path[0] != '/')
         path = "/dev/" + path;
     if (path.size() > kMaxPathLength)
@@ -163,6 +202,12 @@ int serialOpen(const char16_t* name)
     if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
         close(fd);
         return COM_ERR_OPEN;
+    }
+    askForLowLatency(fd);
+    if (port.rs485 && !enterRs485(fd, serial())) {
+        ioctl(fd, TIOCNXCL);
+        close(fd);
+        return COM_ERR_RS485;
     }
     serial().fd = fd;
     activeTransport = &serialTransport;

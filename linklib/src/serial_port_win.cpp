@@ -14,6 +14,7 @@
 #include <string>
 
 #include "link_state.h"
+#include "port_name.h"
 #include "relvo7link.h"
 #include "text.h"
 
@@ -209,6 +210,9 @@ int serialOpen(const char16_t* name)
     closeLocked();
     if (utf16Length(name) + 6 >= 256)
         return LINK_ERR_LENGTH;
+    // The kernel RS-485 mode is Linux's; adapters on Windows switch direction by themselves.
+    if (parsePortName(name).rs485)
+        return COM_ERR_RS485;
     // "\\.\" before every name: COM10 and above are reachable only that way.
     const std::u16string path = u"\\\\.\\" + std::u16string(name);
 
