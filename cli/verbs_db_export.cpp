@@ -1,6 +1,8 @@
 // db export: a day file to a spreadsheet (.xls, .xlsx) or CSV, chosen by the
 // extension of --out. Same validation and exit status as db info (3 corrupt,
-// 4 another data version); 1 when the output cannot be written.
+// 4 another data version); 1 when the output cannot be written. The output is
+// written beside its name and renamed when whole, so an existing file stays
+// until the new one is complete.
 #include <iostream>
 
 #include "DayFileExport.h"
@@ -36,7 +38,7 @@ int runDbExport(const Args& args) {
         return ExitFailure;
     case Status::CannotAddRow:
         std::cerr << "relvo7ctl db export: writing " << *out << " failed after " << o.rows << " rows: "
-                  << o.error.source << ": " << o.error.description << "\n";
+                  << o.error.source << ": " << o.error.description << " (nothing written under that name)\n";
         return ExitFailure;
     case Status::OutOfMemory:
     case Status::Cancelled: break;

@@ -9,6 +9,7 @@
 #include "Connection.h"
 #include "DeviceLink.h"
 #include "FaultJournal.h"
+#include "FileReplacement.h"
 #include "Json.h"
 #include "LinkOptions.h"
 #include "Verb.h"
@@ -95,8 +96,10 @@ int runJournal(const Args& args) {
         return fail("no answer from the relay at address " + std::to_string(target.address) + " (" +
                     describeLinkResult(id.lastResult) + ")");
     }
+    if (read.status == panel::JournalReadResult::Failed)
+        return fail("the download failed: the read of register " + std::to_string(read.failedRegister) + " failed (" +
+                    describeLinkResult(read.linkResult) + "); nothing was written");
     if (read.status == panel::JournalReadResult::Refused) {
-        if (read.data.version == 0) return fail("the relay did not answer the version read");
         return fail("the relay's software version " + std::to_string(read.data.version) +
                     " keeps no fault journal (version " + std::to_string(panel::kJournalMinimumVersion) +
                     " or later)");
@@ -109,7 +112,8 @@ int runJournal(const Args& args) {
         std::tm local{};
         localtime_r(&when, &local);
         const std::string report = panel::fillReportTemplate(*templateBytes, read.data, target.address, local);
-        if (!panel::writeReportFile(QString::fromStdString(*out), report)) return fail("cannot write " + *out);
+        if (const int e = panel::writeReportFile(QString::fromStdString(*out), report))
+            return fail("cannot write " + *out + ": " + describeReplaceFailure(*out, e));
     }
     if (args.flag("--json")) printJson(read.data, target.address);
     else printText(read.data, target.address);

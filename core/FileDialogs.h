@@ -12,7 +12,12 @@ namespace relvo7 {
 struct FileDialogRequest {
     QString caption;
     QString directory; // folder to open in (may hold a proposed file name)
-    QString filter;    // Qt filter text, e.g. "Pliki RELVO-7 (*.relvo7)"
+    QString filter;    // Qt filter text, e.g. "Pliki RELVO-7 (*.relvo7)"; several joined by ";;"
+    // Save: the extension the dialog adds to a name typed without one, before
+    // it asks about replacing a file (it follows the filter the user picks).
+    QString defaultSuffix = QString();
+    // Save: where the dialog leaves the filter the user picked (may be null).
+    QString* selectedFilter = nullptr;
 };
 
 class FileDialogs {

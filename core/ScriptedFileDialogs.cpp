@@ -2,10 +2,10 @@
 
 namespace relvo7 {
 
-void ScriptedFileDialogs::addFileAnswer(const QString& path)
+void ScriptedFileDialogs::addFileAnswer(const QString& path, const QString& filter)
 {
     std::lock_guard lock(m_mutex);
-    m_files.append(path);
+    m_files.append({path, filter});
 }
 
 void ScriptedFileDialogs::addColorAnswer(std::optional<std::uint32_t> color)
@@ -24,7 +24,11 @@ QString ScriptedFileDialogs::nextFile(Kind kind, const FileDialogRequest& r)
 {
     std::lock_guard lock(m_mutex);
     m_shown.append({kind, r, 0});
-    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+    if (m_files.isEmpty()) return {};
+    const auto [path, filter] = m_files.takeFirst();
+    if (r.selectedFilter)
+        *r.selectedFilter = filter.isEmpty() ? r.filter.section(QStringLiteral(";;"), 0, 0) : filter;
+    return path;
 }
 
 std::optional<std::uint32_t> ScriptedFileDialogs::chooseColor(std::uint32_t current)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <mutex>
+#include <utility>
 
 namespace relvo7 {
 
@@ -16,8 +17,9 @@ public:
         std::uint32_t color = 0; // for Color: the preselected colour
     };
 
-    // Answers for the file kinds, in order; an exhausted script cancels.
-    void addFileAnswer(const QString& path);
+    // Answers for the file kinds, in order; an exhausted script cancels. A
+    // save answer may name the filter the user picked (default: the first).
+    void addFileAnswer(const QString& path, const QString& filter = QString());
     void addColorAnswer(std::optional<std::uint32_t> color);
     QList<Request> shown() const;
 
@@ -30,7 +32,7 @@ private:
     QString nextFile(Kind kind, const FileDialogRequest& r);
 
     mutable std::mutex m_mutex;
-    QList<QString> m_files;
+    QList<std::pair<QString, QString>> m_files; // name, filter
     QList<std::optional<std::uint32_t>> m_colors;
     QList<Request> m_shown;
 };

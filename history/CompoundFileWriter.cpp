@@ -1,6 +1,5 @@
 #include "CompoundFileWriter.h"
 
-#include "OutputFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -77,10 +76,7 @@ bool CompoundFileWriter::create(const std::string& path, const std::string& stre
     buffer_.clear();
     buffer_.reserve(kBufferSize);
     streamName_ = streamName;
-    // An existing file is replaced: removed first, so a reader that still holds
-    // it open keeps the old contents rather than a half-written mix.
-    if (const int e = removeExistingOutput(path)) return fail(e);
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) return fail(errno);
     // Room for the header, written last.
     const uint8_t zeros[kSector] = {};

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "ExportValue.h"
-#include "OutputFile.h"
 #include "SheetWriter.h"
 
 namespace relvo7 {
@@ -21,8 +20,7 @@ public:
     }
 
     bool create(const std::string& path, const std::vector<std::string>& header, std::size_t) override {
-        if (const int e = removeExistingOutput(path)) return failure(e);
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd_ < 0) return failure(errno);
         for (std::size_t c = 0; c < header.size(); ++c) {
             if (c) buffer_ += ',';
@@ -56,7 +54,7 @@ public:
     }
 
     std::size_t sheets() const override { return 1; }
-    SheetError error() const override { return {"CSV", errno_ ? std::strerror(errno_) : ""}; }
+    SheetError error() const override { return {sheetFormatName(SheetFormat::Csv), errno_ ? std::strerror(errno_) : ""}; }
 
 private:
     void field(std::string_view s) {

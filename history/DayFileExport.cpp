@@ -12,6 +12,7 @@
 
 #include "ExportTexts.h"
 #include "ExportValue.h"
+#include "FileReplacement.h"
 
 namespace relvo7 {
 
@@ -86,8 +87,17 @@ ExportOutcome ExportJob::write() {
 
     const std::size_t count = layout.recordCount, recordSize = layout.header.recordSize;
     total_.store(count, std::memory_order_relaxed);
+    // The workbook is written beside the chosen name and takes it only when
+    // whole: a full disk, a cancel or a kill leaves an older file as it was
+    // and nothing broken under the name.
+    FileReplacement output(outputPath_);
+    if (!output.ok()) {
+        out.status = Status::CannotCreate;
+        out.error = {sheetFormatName(format_), describeReplaceFailure(outputPath_, output.error())};
+        return out;
+    }
     auto writer = makeSheetWriter(format_);
-    if (!writer->create(outputPath_, exportHeaderRow(columns_), count)) {
+    if (!writer->create(output.temporaryPath(), exportHeaderRow(columns_), count)) {
         out.status = Status::CannotCreate;
         out.error = writer->error();
         return out;
@@ -111,8 +121,6 @@ ExportOutcome ExportJob::write() {
     bool failed = false;
     while (done < count && !failed) {
         if (cancel_.load(std::memory_order_relaxed)) {
-            writer.reset();
-            ::unlink(outputPath_.c_str());
             out.status = Status::Cancelled;
             out.rows = done;
             return out;
@@ -137,11 +145,15 @@ ExportOutcome ExportJob::write() {
     }
     out.rows = done;
     out.sheets = writer->sheets();
-    // Finished even after a failed row, so the rows written so far stay readable.
-    const bool closed = writer->finish();
-    if (failed || !closed) {
+    const bool closed = !failed && writer->finish();
+    if (!closed) {
         out.status = Status::CannotAddRow;
         out.error = writer->error();
+        return out;
+    }
+    if (!output.commit()) {
+        out.status = Status::CannotAddRow;
+        out.error = {sheetFormatName(format_), describeReplaceFailure(outputPath_, output.error())};
         return out;
     }
     out.status = Status::Done;

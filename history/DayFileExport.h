@@ -2,8 +2,9 @@
 // The work of the spreadsheet export: one day file in, one workbook (or CSV)
 // out, a row per record as it is decoded, every record included (those taken
 // while disconnected too). Runs on a worker; the window reads its progress and,
-// when it has finished, its outcome. Used by the database dialog's export and
-// by relvo7ctl db export.
+// when it has finished, its outcome. The output is written beside its name and
+// renamed when whole (FileReplacement). Used by the database dialog's export
+// and by relvo7ctl db export.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -32,10 +33,10 @@ struct ExportOutcome {
         Done,
         DayFileUnreadable,   // the day file cannot be opened
         DayFileDamaged,      // too short, no mark, implausible size, or another data version (see check)
-        CannotCreate,        // the output file cannot be created
-        CannotAddRow,        // writing failed part-way; the rows written so far stay
+        CannotCreate,        // the output file cannot be created (or is read-only)
+        CannotAddRow,        // writing failed part-way: nothing is left under the name, an older file stays
         OutOfMemory,
-        Cancelled,           // the output file is removed
+        Cancelled,           // as a failure: nothing is left under the name, an older file stays
     };
     Status status = Status::DayFileUnreadable;
     DayFileCheck check = DayFileCheck::CannotOpen;

@@ -18,6 +18,15 @@ SheetFormat sheetFormatForPath(const std::string& path) {
     return SheetFormat::Xls;
 }
 
+std::string sheetFormatName(SheetFormat format) {
+    switch (format) {
+    case SheetFormat::Xlsx: return "Excel (xlsx)";
+    case SheetFormat::Csv: return "CSV";
+    case SheetFormat::Xls: break;
+    }
+    return "Excel 97-2003 (BIFF8)";
+}
+
 namespace {
 
 class XlsSheetWriter final : public SheetWriter {
@@ -31,7 +40,7 @@ public:
     }
     bool finish() override { return xls_.finish(); }
     std::size_t sheets() const override { return xls_.sheets(); }
-    SheetError error() const override { return {"Excel 97-2003 (BIFF8)", std::strerror(xls_.error())}; }
+    SheetError error() const override { return {sheetFormatName(SheetFormat::Xls), std::strerror(xls_.error())}; }
 
 private:
     XlsWriter xls_;

@@ -15,6 +15,8 @@ enum class SheetFormat { Xls, Xlsx, Csv };
 
 // By the name's extension (case ignored): .xlsx, .csv, anything else .xls.
 SheetFormat sheetFormatForPath(const std::string& path);
+// The writing component as messages name it ("CSV", "Excel (xlsx)", ...).
+std::string sheetFormatName(SheetFormat format);
 
 struct SheetError {
     std::string source;      // the writing component
@@ -24,8 +26,9 @@ struct SheetError {
 class SheetWriter {
 public:
     virtual ~SheetWriter() = default;
-    // Creates (or replaces) the file and writes the header row; `rows` data rows
-    // are announced (the .xls workbook lists its sheets first).
+    // Creates the file (an existing one is truncated: the export hands over a
+    // fresh temporary file) and writes the header row; `rows` data rows are
+    // announced (the .xls workbook lists its sheets first).
     virtual bool create(const std::string& path, const std::vector<std::string>& header, std::size_t rows) = 0;
     // Date and time as text, then `count` numbers.
     virtual bool addRow(std::string_view date, std::string_view time, const double* values, std::size_t count) = 0;

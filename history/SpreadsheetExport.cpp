@@ -3,6 +3,7 @@
 #include "ExportTexts.h"
 #include "FileDialogs.h"
 #include "Prompt.h"
+#include "SaveFileName.h"
 
 namespace relvo7 {
 
@@ -38,13 +39,6 @@ QString exportFileFilter() {
            QStringLiteral(";;") + QString::fromUtf8(kExportFilterCsv);
 }
 
-std::string withDefaultExtension(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return hasExtension ? path : path + ".xls";
-}
-
 QString exportSuccessText(std::size_t sheets) {
     const QString question = QString::fromUtf8(kExportSuccessQuestion);
     if (sheets <= 1) return question;
@@ -70,15 +64,17 @@ ExportOutcome SpreadsheetExport::Export(const std::string& name) {
         if (s.layout.check == DayFileCheck::Ok)
             proposedName = defaultExportName(dayFileName(s.layout.header.date, 0));
     }
-    const QString proposed = u8(setup_.saveFolder + "/" + proposedName + ".xls");
-    const QString chosen =
-        fileDialogs().saveFileName({QStringLiteral("Zapisz jako"), proposed, exportFileFilter()});
+    FileDialogRequest request{QStringLiteral("Zapisz jako"), u8(setup_.saveFolder + "/" + proposedName + ".xls"),
+                              exportFileFilter()};
+    request.defaultSuffix = QStringLiteral("xls");
+    // The extension, and with it the format, follows the filter picked.
+    const QString chosen = askSaveFileName(fileDialogs(), prompt(), request);
     if (chosen.isEmpty()) {
         ExportOutcome cancelled;
         cancelled.status = ExportOutcome::Status::Cancelled;
         return cancelled;
     }
-    const std::string outPath = withDefaultExtension(chosen.toStdString());
+    const std::string outPath = chosen.toStdString();
     ExportJob job(dayPath, outPath, sheetFormatForPath(outPath), setup_.columns, setup_.dataVersion);
     if (setup_.runner) setup_.runner->run(job);
     else job.run();

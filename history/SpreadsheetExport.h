@@ -1,7 +1,8 @@
 #pragma once
 // Export(name) of the database dialog: the day file of the selected row becomes
 // a workbook. Asks where to save (default "Table_<day file name>", .xls, .xlsx
-// or CSV by the chosen name), runs the write through the ExportRunner, and
+// or CSV by the chosen name; a name typed without an extension takes that of
+// the filter picked), runs the write through the ExportRunner, and
 // reports through the prompt: the failure messages, or the success question
 // whose Yes opens the file with the desktop's handler. Called on the window
 // thread; no window of its own.
@@ -20,9 +21,6 @@ std::string defaultExportName(const std::string& dayFileName);
 
 // The save dialog's filters: .xls first (the default), then .xlsx and CSV.
 QString exportFileFilter();
-
-// A chosen name without an extension gets ".xls", the default extension.
-std::string withDefaultExtension(const std::string& path);
 
 // The success question, with the note on several sheets when there are.
 QString exportSuccessText(std::size_t sheets);

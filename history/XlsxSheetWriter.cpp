@@ -3,11 +3,8 @@
 // .xlsx sheet has 1 048 576 rows). Texts are inline strings, so nothing is
 // kept for a shared-string table; cells carry no reference (a row's cells
 // follow each other from column A), which keeps the XML short.
-#include <cerrno>
-#include <cstring>
 
 #include "ExportValue.h"
-#include "OutputFile.h"
 #include "SheetWriter.h"
 #include "ZipArchiveWriter.h"
 
@@ -65,7 +62,6 @@ std::string styles() {
 class XlsxSheetWriter final : public SheetWriter {
 public:
     bool create(const std::string& path, const std::vector<std::string>& header, std::size_t rows) override {
-        if (const int e = removeExistingOutput(path)) return systemFailure(e);
         if (!zip_.open(path)) return zipFailure();
         if (rows + 1 > kMaxRows) return failure("too many rows for one sheet");
         const bool parts = zip_.addEntry("[Content_Types].xml", contentTypes()) &&
@@ -139,10 +135,9 @@ private:
         return ok || zipFailure();
     }
     bool failure(const std::string& what) {
-        if (error_.description.empty()) error_ = {"Excel (xlsx)", what};
+        if (error_.description.empty()) error_ = {sheetFormatName(SheetFormat::Xlsx), what};
         return false;
     }
-    bool systemFailure(int e) { return failure(std::strerror(e)); }
     bool zipFailure() { return failure(zip_.error().empty() ? "the file cannot be written" : zip_.error()); }
 
     ZipArchiveWriter zip_;

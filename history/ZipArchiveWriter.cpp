@@ -44,7 +44,7 @@ bool ZipArchiveWriter::fail(const std::string& what) {
 }
 
 bool ZipArchiveWriter::open(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     return fd_ >= 0 || fail(errno);
 }
 

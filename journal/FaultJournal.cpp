@@ -5,11 +5,11 @@
 #include <thread>
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "Connection.h"
 #include "Cp1250.h"
 #include "Decoding.h"
+#include "FileReplacement.h"
 #include "JournalTexts.h"
 #include "relvo7link.h"
 
@@ -128,24 +128,28 @@ void sleepPause(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms);
 JournalReadResult readJournal(DeviceLink& link, uint32_t address, const JournalPause& pause, const JournalStop& stop) {
     JournalReadResult result;
     JournalData& d = result.data;
-    auto stopped = [&] {
+    uint8_t buffer[16] = {};
+    // One read and the pause after it; false when the download ends here.
+    auto read = [&](uint32_t first, uint32_t count) {
         if (stop && stop()) {
             result.status = JournalReadResult::Stopped;
-            return true;
+            return false;
         }
-        return false;
+        const int got = link.read03(address, first, count, buffer, sizeof buffer);
+        if (got < int(2 * count)) {
+            result.status = JournalReadResult::Failed;
+            result.failedRegister = first;
+            result.linkResult = got;
+            return false;
+        }
+        return true;
     };
-    uint8_t buffer[16] = {};
 
-    if (stopped()) return result;
-    if (link.read03(address, kJournalPointerRegister, 1, buffer, sizeof buffer) >= 2) d.pointer = registerAt(buffer, 0);
+    if (!read(kJournalPointerRegister, 1)) return result;
+    d.pointer = registerAt(buffer, 0);
     pause(kJournalReadPause);
 
-    if (stopped()) return result;
-    if (link.read03(address, dll_nVerDevAdr, 1, buffer, sizeof buffer) < 2) {
-        result.status = JournalReadResult::Refused;
-        return result;
-    }
+    if (!read(dll_nVerDevAdr, 1)) return result;
     d.version = registerAt(buffer, 0);
     if (d.version < kJournalMinimumVersion) {
         result.status = JournalReadResult::Refused;
@@ -153,22 +157,19 @@ JournalReadResult readJournal(DeviceLink& link, uint32_t address, const JournalP
     }
     pause(kJournalReadPause);
 
-    if (stopped()) return result;
-    if (link.read03(address, kOperatingTimeRegister, 2, buffer, sizeof buffer) >= 4) d.totalMinutes = wordPair(buffer);
+    if (!read(kOperatingTimeRegister, 2)) return result;
+    d.totalMinutes = wordPair(buffer);
     pause(kJournalReadPause);
-    if (stopped()) return result;
-    if (link.read03(address, kCtRegister, 2, buffer, sizeof buffer) >= 4)
-        d.ctFactor = ctFactor(d.version, registerAt(buffer, 0), registerAt(buffer, 1));
+    if (!read(kCtRegister, 2)) return result;
+    d.ctFactor = ctFactor(d.version, registerAt(buffer, 0), registerAt(buffer, 1));
     pause(kJournalReadPause);
 
     const auto order = journalReadOrder(d.pointer);
     for (int i = 0; i < kJournalEntryCount; ++i) {
-        if (stopped()) return result;
-        if (link.read03(address, order[size_t(i)], 4, buffer, sizeof buffer) >= 8) {
-            const std::array<uint16_t, 4> regs = {registerAt(buffer, 0), registerAt(buffer, 1), registerAt(buffer, 2),
-                                                  registerAt(buffer, 3)};
-            d.entries[size_t(i)] = decodeJournalEntry(regs, d.totalMinutes, d.ctFactor);
-        }
+        if (!read(order[size_t(i)], 4)) return result;
+        const std::array<uint16_t, 4> regs = {registerAt(buffer, 0), registerAt(buffer, 1), registerAt(buffer, 2),
+                                              registerAt(buffer, 3)};
+        d.entries[size_t(i)] = decodeJournalEntry(regs, d.totalMinutes, d.ctFactor);
         pause(kJournalReadPause);
     }
     return result;
@@ -232,14 +233,8 @@ std::optional<std::string> loadReportTemplate() {
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-bool writeReportFile(const QString& path, const std::string& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+int writeReportFile(const QString& path, const std::string& bytes) {
+    return replaceFileContents(QFile::encodeName(path).toStdString(), bytes);
 }
 
 } // namespace relvo7::panel

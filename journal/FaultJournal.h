@@ -68,11 +68,16 @@ void sleepPause(std::chrono::milliseconds ms);
 
 // The reads of the download on an open link, in the relay's order: pointer,
 // version, operating time, CT setting, then the five entries, each followed
-// by a 30 ms pause. Failed reads leave the defaults or leave the entry out;
-// a failed version read or a version below 15 refuses the download.
+// by a 30 ms pause. A version below 15 refuses the download. Any read that
+// fails (the relay stops answering, or answers with an exception) fails the
+// whole download at once: a report built on defaults would state a wrong
+// operating time, a wrong factor or a journal with entries missing. Entries
+// whose code marks an empty slot are left out.
 struct JournalReadResult {
-    enum Status { Ok, Refused, Stopped } status = Ok;
+    enum Status { Ok, Refused, Failed, Stopped } status = Ok;
     JournalData data;
+    uint32_t failedRegister = 0; // Failed: the first register of the read that failed
+    int linkResult = 0;          // Failed: what the link library returned for it
 };
 JournalReadResult readJournal(DeviceLink& link, uint32_t deviceAddress, const JournalPause& pause,
                               const JournalStop& stop = {});
@@ -93,7 +98,8 @@ std::string journalReportRow(int number, const JournalEntry& entry);
 std::optional<std::string> loadReportTemplate();
 
 // Writes the report beside its final name and renames it at the end, so a
-// failed write leaves no partial file and an old report stays whole.
-bool writeReportFile(const QString& path, const std::string& bytes);
+// failed write leaves no partial file and an old report stays whole; a
+// read-only file is not replaced. 0 or the errno.
+int writeReportFile(const QString& path, const std::string& bytes);
 
 } // namespace relvo7::panel

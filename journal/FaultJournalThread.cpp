@@ -5,6 +5,7 @@
 
 #include "Decoding.h"
 #include "JournalTexts.h"
+#include "SaveFileName.h"
 #include "SharedState.h"
 
 namespace relvo7::panel {
@@ -32,14 +33,25 @@ JournalOutcome download(const ConnectionSettings& settings, JournalEnvironment& 
         if (env.busy) env.busy(on);
     };
 
+    // A relay the panel is connected to and knows to be too old is refused
+    // before anything is asked.
+    if (PollingThreadRunning.load() != 0) {
+        const int32_t known = DeviceVersion.load();
+        if (known > 0 && uint32_t(known) < kJournalMinimumVersion) {
+            showRefusal(prompt);
+            return JournalOutcome::Refused;
+        }
+    }
+
     FileDialogRequest request;
     request.caption = QStringLiteral("Zapisz jako");
     request.directory = u(text::kJournalDefaultName) + QStringLiteral(".html");
     request.filter = u(text::kJournalFileFilter);
-    const QString chosen = env.dialogs->saveFileName(request);
+    request.defaultSuffix = QStringLiteral("html");
+    const QString chosen = askSaveFileName(*env.dialogs, prompt, request);
     if (chosen.isEmpty()) return JournalOutcome::Cancelled;
     if (stopRequested()) return JournalOutcome::Stopped;
-    const QString path = QDir::toNativeSeparators(QFileInfo(withReportExtension(chosen)).absoluteFilePath());
+    const QString path = QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath());
 
     // The panel's polling connection is used as it stands; otherwise one of
     // our own, decided once so that exactly what was opened gets closed.
@@ -58,9 +70,12 @@ JournalOutcome download(const ConnectionSettings& settings, JournalEnvironment& 
 
     if (read.status == JournalReadResult::Stopped || stopRequested()) return JournalOutcome::Stopped;
     if (read.status == JournalReadResult::Refused) {
-        showRefusal(prompt);
-        showFailure(prompt);
+        showRefusal(prompt); // says it all: not followed by the link-or-disk message
         return JournalOutcome::Refused;
+    }
+    if (read.status == JournalReadResult::Failed) {
+        showFailure(prompt); // nothing is written: an earlier report stays as it was
+        return JournalOutcome::Failed;
     }
 
     // The report: written whole or not at all, and a failure is said.
@@ -68,8 +83,7 @@ JournalOutcome download(const ConnectionSettings& settings, JournalEnvironment& 
     const std::time_t now = env.clock();
     std::tm local{};
     localtime_r(&now, &local);
-    if (!templateBytes ||
-        !writeReportFile(path, fillReportTemplate(*templateBytes, read.data, address, local))) {
+    if (!templateBytes || writeReportFile(path, fillReportTemplate(*templateBytes, read.data, address, local)) != 0) {
         showFailure(prompt);
         return JournalOutcome::Failed;
     }
@@ -83,11 +97,6 @@ JournalOutcome download(const ConnectionSettings& settings, JournalEnvironment& 
 }
 
 } // namespace
-
-QString withReportExtension(const QString& chosen) {
-    if (QFileInfo(chosen).suffix().isEmpty()) return chosen + QStringLiteral(".html");
-    return chosen;
-}
 
 JournalOutcome RunFaultJournal(const ConnectionSettings& settings, JournalEnvironment& env, QString* reportPath) {
     JournalRunning.store(1);

@@ -3,7 +3,9 @@
 // whole download off the window thread. It asks for the report file, reads
 // the journal over the panel's connection while the panel is polling (or over
 // a connection of its own, opened and closed with the panel's settings),
-// writes the HTML report and offers to open it.
+// writes the HTML report and offers to open it. A relay the connected panel
+// knows to be older than version 15 is refused before the file question; a
+// read that fails ends the download with the failure message and no file.
 //
 // JournalRunning is 1 from the start until the download ends on any path;
 // a start while it is 1 does nothing. Clearing it (the panel's close) asks the
@@ -41,8 +43,8 @@ struct JournalEnvironment {
 enum class JournalOutcome {
     Cancelled, // the file question was cancelled: nothing read
     Written,   // the report is on disk
-    Refused,   // no journal on this relay (version below 15, or no answer)
-    Failed,    // no link, or the report could not be written
+    Refused,   // no journal on this relay (version below 15)
+    Failed,    // no link, a read that failed, or the report could not be written
     Stopped,   // JournalRunning was cleared (the panel closes)
 };
 
@@ -50,9 +52,6 @@ enum class JournalOutcome {
 // button press. Sets JournalRunning for its duration.
 JournalOutcome RunFaultJournal(const ConnectionSettings& settings, JournalEnvironment& env,
                                QString* reportPath = nullptr);
-
-// The file the user named, with the default extension when none was typed.
-QString withReportExtension(const QString& chosen);
 
 // Runs RunFaultJournal on a worker thread, one at a time.
 class FaultJournalThread {

@@ -1,17 +1,14 @@
 #include "ParameterFile.h"
 
 #include "FileDialogs.h"
+#include "FileReplacement.h"
 #include "ParameterTexts.h"
 #include "Prompt.h"
+#include "SaveFileName.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace relvo7::params {
 
@@ -38,49 +35,6 @@ static QString fileMessage(const char16_t* text, const QString& path)
     return QString::fromUtf16(text).arg(QDir::toNativeSeparators(path));
 }
 
-// The new bytes go to a temporary file beside the old one, reach the disk,
-// and only then take the old file's name in one rename: whoever reads the file
-// (or finds it after a crash or a full disk) gets the old bytes or the new ones.
-static bool ReplaceFileContents(const QString& path, const std::string& bytes, QString& reason)
-{
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    const QByteArray targetName = QFile::encodeName(target);
-    QByteArray temp = QFile::encodeName(QFileInfo(target).absolutePath() + QStringLiteral("/.") +
-                                        QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
-    auto failWith = [&](int fd) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.constData());
-        return false;
-    };
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    struct stat old {};
-    const mode_t mode = ::stat(targetName.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::fchmod(fd, mode) != 0)
-        return failWith(fd);
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return failWith(fd);
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        return failWith(fd);
-    if (::close(fd) != 0)
-        return failWith(-1);
-    if (::rename(temp.constData(), targetName.constData()) != 0)
-        return failWith(-1);
-    return true;
-}
-
 bool SaveParameterFile(ParameterTree& tree, const QString& path, QString& error)
 {
     // What the file holds now is kept around our section (a file that exists
@@ -101,9 +55,12 @@ bool SaveParameterFile(ParameterTree& tree, const QString& path, QString& error)
     }
     const std::string text = ComposeParameterFile(tree, existing);
 
-    QString reason;
-    if (!ReplaceFileContents(path, text, reason)) {
-        error = fileMessage(texts::kFileSaveFailedText, path).arg(reason);
+    // Beside the old file, then one rename: a crash or a full disk leaves the
+    // old file whole; a read-only file is refused, not replaced.
+    const std::string target = QFile::encodeName(path).toStdString();
+    if (const int e = replaceFileContents(target, text)) {
+        error = fileMessage(texts::kFileSaveFailedText, path)
+                    .arg(QString::fromLocal8Bit(describeReplaceFailure(target, e).c_str()));
         return false;
     }
     tree.forEachItem([](CValueMinMaxSubProp& item) {
@@ -165,17 +122,12 @@ int ApplyParameterFile(ParameterTree& tree, const ProfileText& file)
     return changed;
 }
 
-static QString withExtension(QString path)
-{
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".relvo7");
-    return path;
-}
-
 bool SaveToFile(ParameterTree& tree, const QDate& today)
 {
-    const QString path = withExtension(fileDialogs().saveFileName(
-        {QString(), DefaultParameterFileName(today) + QStringLiteral(".relvo7"), QString::fromUtf16(texts::kFileFilter)}));
+    FileDialogRequest request{QString(), DefaultParameterFileName(today) + QStringLiteral(".relvo7"),
+                              QString::fromUtf16(texts::kFileFilter)};
+    request.defaultSuffix = QStringLiteral("relvo7");
+    const QString path = askSaveFileName(fileDialogs(), prompt(), request);
     if (path.isEmpty())
         return false;
     for (;;) {

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <xlsxwriter.h>
 
-#include "OutputFile.h"
 #include "SheetWriter.h"
 
 namespace relvo7 {
@@ -26,7 +25,6 @@ public:
     bool create(const std::string& path, const std::vector<std::string>& header, std::size_t rows) override {
         // The library writes the file only when it closes; trying the path now
         // reports a folder that cannot be written before any work is done.
-        if (const int e = removeExistingOutput(path)) return systemFailure(e);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) return systemFailure(errno);
         ::close(fd);

@@ -95,7 +95,7 @@ TEST_F(CliJournal, ListsTheEntriesInReportOrder) {
 TEST_F(CliJournal, JsonGivesTheEntriesAsObjects) {
     start();
     setJournal();
-    sim_->failRegister(243, 2); // the third entry cannot be read
+    sim_->setRegister(243, 40); // the third entry is an empty slot
     const CtlRun r = relvo7ctl("journal --json" + tcp_);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out,
@@ -146,6 +146,26 @@ TEST_F(CliJournal, VersionFourteenExitsOneWithTheReasonAndNoFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("version 14 keeps no fault journal"), std::string::npos) << r.out;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(file("r.html"))));
+}
+
+// A read the relay refuses fails the download: exit 1, the register named,
+// and an earlier report left as it was.
+TEST_F(CliJournal, AFailedReadExitsOneAndKeepsTheEarlierReport) {
+    start();
+    setJournal();
+    QFile old(QString::fromStdString(file("r.html")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("complete earlier report");
+    old.close();
+    for (int reg : {98, 259}) {
+        sim_->failRegister(reg, 4);
+        const CtlRun r = relvo7ctl("journal --out " + file("r.html") + tcp_);
+        sim_->failRegister(reg, 0);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("read of register " + std::to_string(reg) + " failed"), std::string::npos) << r.out;
+        EXPECT_EQ(readAll(QString::fromStdString(file("r.html"))), "complete earlier report");
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(CliJournal, LinkAndUsageErrors) {

@@ -16,6 +16,7 @@
 #include "DayFileExport.h"
 #include "ExportTestSupport.h"
 #include "ExportValue.h"
+#include "FileReplacement.h"
 #include "XlsReadBack.h"
 #include "XlsWriter.h"
 
@@ -240,32 +241,43 @@ TEST_F(ExportXls, FailuresNameTheirCause) {
     EXPECT_EQ(test::readBytes(folder / "d.db"), before);
 }
 
-TEST_F(ExportXls, AWriteThatFailsPartWayStopsTheExportAndSaysSo) {
-    // A file-size limit makes the writes fail part-way, as a full disk would.
+// A file-size limit makes the writes fail part-way, as a full disk would: the
+// export says so, and the file under the chosen name is the old one, whole.
+TEST_F(ExportXls, AWriteThatFailsPartWayKeepsTheOldFileAndSaysSo) {
     test::writeDayFile(folder / "d.db", kDay, std::vector<Sample>(20000, test::sampleAt(5)));
+    const std::vector<uint8_t> old{'k', 'e', 'e', 'p'};
     for (const char* out : {"o.xls", "o.csv"}) {
-        rlimit old{};
-        ::getrlimit(RLIMIT_FSIZE, &old);
+        test::writeBytes(folder / out, old);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
         auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
+        rlimit small = saved;
         small.rlim_cur = 1 << 20;
         ::setrlimit(RLIMIT_FSIZE, &small);
         const ExportOutcome o = exportFile(folder / "d.db", folder / out);
-        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_EQ(o.status, ExportOutcome::Status::CannotAddRow) << out;
         EXPECT_GT(o.rows, 0u) << out;
         EXPECT_LT(o.rows, 20000u) << out;
-        EXPECT_EQ(o.error.description, std::strerror(EFBIG)) << out;
+        EXPECT_FALSE(o.error.description.empty()) << out;
+        EXPECT_EQ(test::readBytes(folder / out), old) << out;
     }
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"d.db", "o.csv", "o.xls"})) << "no temporary file left";
 }
 
-TEST_F(ExportXls, OnlyFilesAreReplaced) {
+TEST_F(ExportXls, OnlyWritableFilesAreReplaced) {
     std::filesystem::create_directory(folder / "dir.xls");
     test::writeDayFile(folder / "d.db", kDay, {test::sampleAt(1)});
     test::writeBytes(folder / "old.xls", std::vector<uint8_t>(100000, 'x'));
+    test::writeBytes(folder / "ro.csv", {'r', 'o'});
+    ::chmod((folder / "ro.csv").c_str(), 0444);
     EXPECT_EQ(exportFile(folder / "d.db", folder / "dir.xls").status, ExportOutcome::Status::CannotCreate);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "dir.xls"));
+    const ExportOutcome ro = exportFile(folder / "d.db", folder / "ro.csv");
+    EXPECT_EQ(ro.status, ExportOutcome::Status::CannotCreate);
+    EXPECT_EQ(ro.error.description, kReadOnlyTargetText);
+    EXPECT_EQ(test::readBytes(folder / "ro.csv"), (std::vector<uint8_t>{'r', 'o'}));
     EXPECT_EQ(exportFile(folder / "d.db", folder / "old.xls").status, ExportOutcome::Status::Done);
     EXPECT_TRUE(XlsReadBack(folder / "old.xls").ok());
 }

@@ -74,9 +74,6 @@ protected:
 TEST(ExportNames, DefaultNameExtensionAndFilter) {
     EXPECT_EQ(defaultExportName("10122026.db"), "Table_10122026");
     EXPECT_EQ(defaultExportName("10122026p1.db"), "Table_10122026p1");
-    EXPECT_EQ(withDefaultExtension("/a/Table_1"), "/a/Table_1.xls");
-    EXPECT_EQ(withDefaultExtension("/a.b/Table_1"), "/a.b/Table_1.xls");
-    EXPECT_EQ(withDefaultExtension("/a/T.xlsx"), "/a/T.xlsx");
     EXPECT_EQ(sheetFormatForPath("/a/T.XLSX"), SheetFormat::Xlsx);
     EXPECT_EQ(sheetFormatForPath("/a/T.csv"), SheetFormat::Csv);
     EXPECT_EQ(sheetFormatForPath("/a.csv/T"), SheetFormat::Xls);
@@ -144,6 +141,43 @@ TEST_F(ExportFlow, NoLeavesTheFileClosedCancelWritesNothing) {
     EXPECT_TRUE(prompt.shown().isEmpty());
 }
 
+// A name typed without an extension: the filter picked decides the
+// extension and the format, and a file under that final name is asked about.
+TEST_F(ExportFlow, ThePickedTypeDecidesAndAnExistingFinalNameIsAskedAbout) {
+    test::writeDayFile(dbFolder + "/10122026.db", kDay, std::vector<Sample>(10, test::sampleAt(1)));
+    const struct {
+        const char* filter;
+        const char* written;
+        const char* start; // of the file's bytes
+    } cases[] = {
+        {kExportFilterXlsx, "/typed.xlsx", "PK\x03\x04"},
+        {kExportFilterCsv, "/typed.csv", "Data,Czas,"},
+        {kExportFilterXls, "/typed.xls", "\xD0\xCF\x11\xE0"},
+    };
+    for (const auto& c : cases) {
+        prompt.clear();
+        dialogs.addFileAnswer(QString::fromStdString(saveFolder + "/typed"), QString::fromUtf8(c.filter));
+        prompt.addAnswer(PromptNo); // "open it?"
+        ASSERT_EQ(make().Export("10122026.db").status, ExportOutcome::Status::Done) << c.filter;
+        const std::vector<uint8_t> bytes = test::readBytes(saveFolder + c.written);
+        const std::string start(c.start);
+        ASSERT_GE(bytes.size(), start.size()) << c.written;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + long(start.size())), start) << c.written;
+        EXPECT_EQ(prompt.shown().size(), 1) << "typed.* did not exist: no question";
+    }
+
+    // typed.csv exists now: typing "typed" with CSV picked asks first; No
+    // shows the dialog again (cancelled here) and the file stays.
+    prompt.clear();
+    test::writeBytes(saveFolder + "/typed.csv", {'o', 'l', 'd'});
+    dialogs.addFileAnswer(QString::fromStdString(saveFolder + "/typed"), QString::fromUtf8(kExportFilterCsv));
+    prompt.addAnswer(PromptNo);
+    EXPECT_EQ(make().Export("10122026.db").status, ExportOutcome::Status::Cancelled);
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_TRUE(prompt.shown()[0].text.contains(QString::fromStdString(saveFolder + "/typed.csv")));
+    EXPECT_EQ(test::readBytes(saveFolder + "/typed.csv"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
 TEST_F(ExportFlow, DayOverOneSheetSaysSo) {
     test::writeDayFile(dbFolder + "/10122026.db", kDay, std::vector<Sample>(65536, test::sampleAt(1)));
     dialogs.addFileAnswer(QString::fromStdString(saveFolder + "/two.xls"));
@@ -193,14 +227,22 @@ TEST_F(ExportFlow, EachFailureHasItsMessage) {
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(ExportFlow, ACancelledJobRemovesItsFile) {
+TEST_F(ExportFlow, ACancelledJobLeavesNothingAndKeepsAnOlderFile) {
     test::writeDayFile(dbFolder + "/d.db", kDay, std::vector<Sample>(5000, test::sampleAt(1)));
-    ExportJob job(dbFolder + "/d.db", saveFolder + "/c.xls", SheetFormat::Xls, measureExportColumns(), test::kVersion);
-    job.cancel();
-    ThreadExportRunner().run(job);
-    ASSERT_TRUE(job.finished());
-    EXPECT_EQ(job.outcome().status, ExportOutcome::Status::Cancelled);
-    EXPECT_FALSE(std::filesystem::exists(saveFolder + "/c.xls"));
+    for (bool older : {false, true}) {
+        if (older) test::writeBytes(saveFolder + "/c.xls", {'o', 'l', 'd'});
+        ExportJob job(dbFolder + "/d.db", saveFolder + "/c.xls", SheetFormat::Xls, measureExportColumns(),
+                      test::kVersion);
+        job.cancel();
+        ThreadExportRunner().run(job);
+        ASSERT_TRUE(job.finished());
+        EXPECT_EQ(job.outcome().status, ExportOutcome::Status::Cancelled);
+        EXPECT_EQ(std::filesystem::exists(saveFolder + "/c.xls"), older);
+        if (older) {
+            EXPECT_EQ(test::readBytes(saveFolder + "/c.xls"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(saveFolder), {}), older ? 1 : 0);
+    }
 }
 
 } // namespace

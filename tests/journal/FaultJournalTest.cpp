@@ -106,8 +106,14 @@ TEST(JournalReadOrder, StartsAfterThePointerAndWraps) {
 TEST(ReportTemplate, ResourceHoldsTheTemplate) {
     const auto t = loadReportTemplate();
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->size(), 1720u);
-    EXPECT_EQ(t->substr(0, 8), "<html>\r\n");
+    EXPECT_EQ(t->size(), 1837u);
+    // The head declares the code page the slots' texts are written in.
+    EXPECT_EQ(t->substr(0, 96), "<html>\r\n<head>\r\n"
+                                "    <meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">\r\n");
+    EXPECT_NE(t->find("<p>Czas awarii - jak dawno wystapila awaria: calkowity czas pracy RELVO w chwili odczytu minus "
+                      "czas pracy w chwili awarii.</p>\r\n"),
+              std::string::npos);
+    for (unsigned char c : *t) EXPECT_TRUE(c < 0x80 || c == 0xFF) << "plain ASCII apart from the slot markers";
     EXPECT_EQ(t->substr(t->size() - 9), "</html>\r\n");
     // Slots 1 (twice) to 8, in order.
     std::string slotOrder;
@@ -258,11 +264,10 @@ TEST_F(FaultJournalTest, CtFactorOneWhenTheTransformerIsSmall) {
     EXPECT_NE(readAll(reportPath()).find("24.5 A"), std::string::npos);
 }
 
-TEST_F(FaultJournalTest, TwoReadableEntriesGiveRowsOneAndTwo) {
+TEST_F(FaultJournalTest, TwoFilledEntriesGiveRowsOneAndTwo) {
     startSim();
     setFixedJournal(*sim);
-    sim->failRegister(243, 2); // the third read fails and is left out; 247 is empty
-    sim->failRegister(255, 4);
+    for (int reg : {243, 255}) sim->setRegister(reg, 40); // empty slots besides 247
     dialogs.addFileAnswer(reportPath());
     prompt.answers = {PromptNo};
     ASSERT_EQ(RunFaultJournal(settings, env), JournalOutcome::Written);
@@ -271,23 +276,100 @@ TEST_F(FaultJournalTest, TwoReadableEntriesGiveRowsOneAndTwo) {
     EXPECT_NE(report.find("<font color=#FFFFFF>1</font>"), std::string::npos);
     EXPECT_NE(report.find(row2), std::string::npos);
     EXPECT_EQ(report.find("<font color=#FFFFFF>3</font>"), std::string::npos);
-    EXPECT_EQ(entryReads(), (std::vector<uint32_t>{255, 259, 243, 247, 251})); // failed reads still made
+    EXPECT_EQ(entryReads(), (std::vector<uint32_t>{255, 259, 243, 247, 251}));
     // Row 1 is the over-current entry (259), row 2 the unknown code (251).
     EXPECT_LT(report.find("245.0 A"), report.find("Nieznany kod awarii"));
+}
+
+// Any read the relay does not answer fails the download: no report built on
+// a default operating time, factor or pointer, and none with entries missing;
+// an earlier report stays as it was.
+TEST_F(FaultJournalTest, AFailedReadFailsTheDownloadAndKeepsTheEarlierReport) {
+    startSim();
+    setFixedJournal(*sim);
+    for (uint32_t reg : {147u, 98u, 150u, 255u, 251u}) { // pointer, time, factor, first and last entry
+        {
+            QFile old(reportPath());
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("complete earlier report");
+        }
+        prompt.asked.clear();
+        link.clear();
+        sim->failRegister(int(reg), 4); // the relay answers "slave device failure"
+        dialogs.addFileAnswer(reportPath());
+        EXPECT_EQ(RunFaultJournal(settings, env), JournalOutcome::Failed) << reg;
+        sim->failRegister(int(reg), 0);
+        ASSERT_EQ(prompt.asked.size(), 1u) << reg;
+        EXPECT_EQ(prompt.asked[0].request.text.toStdString(), text::kJournalFailed);
+        EXPECT_EQ(readAll(reportPath()), "complete earlier report") << reg;
+        EXPECT_EQ(files(), (std::vector<std::string>{"report.html"})) << reg;
+        ASSERT_FALSE(link.reads().empty());
+        EXPECT_EQ(link.reads().back().first, reg) << "nothing is read after the failed read";
+        EXPECT_EQ(JournalRunning.load(), 0);
+    }
+}
+
+TEST_F(FaultJournalTest, ARelaySilencedMidDownloadFailsIt) {
+    startSim();
+    setFixedJournal(*sim);
+    int pauses = 0;
+    env.pause = [&](std::chrono::milliseconds) {
+        if (++pauses == 5) sim->silenceFor(5000); // after the first entry
+    };
+    dialogs.addFileAnswer(reportPath());
+    EXPECT_EQ(RunFaultJournal(settings, env), JournalOutcome::Failed);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].request.text.toStdString(), text::kJournalFailed);
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(entryReads(), (std::vector<uint32_t>{255, 259}));
 }
 
 TEST_F(FaultJournalTest, VersionFourteenIsRefusedWithoutAFile) {
     startSim(14);
     dialogs.addFileAnswer(reportPath());
     EXPECT_EQ(RunFaultJournal(settings, env), JournalOutcome::Refused);
-    ASSERT_EQ(prompt.asked.size(), 2u);
+    // The refusal says it all: no message about the link or the disk after it.
+    ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].request.text.toStdString(), text::kJournalRefused);
     EXPECT_EQ(prompt.asked[0].request.icon, PromptIcon::Warning);
-    EXPECT_EQ(prompt.asked[1].request.text.toStdString(), text::kJournalFailed);
-    EXPECT_EQ(prompt.asked[1].request.icon, PromptIcon::Error);
     EXPECT_TRUE(files().empty());
     EXPECT_EQ(entryReads().size(), 0u);
     EXPECT_EQ(JournalRunning.load(), 0);
+}
+
+// Connected, the panel knows the version: the refusal comes before any file
+// question, and nothing is read.
+TEST_F(FaultJournalTest, AKnownOldRelayIsRefusedBeforeTheFileQuestion) {
+    startSim(14);
+    quietRelay();
+    connect();
+    ASSERT_TRUE(waitCycles(1));
+    link.clear();
+    dialogs.addFileAnswer(reportPath());
+    EXPECT_EQ(RunFaultJournal(settings, env), JournalOutcome::Refused);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].request.text.toStdString(), text::kJournalRefused);
+    EXPECT_EQ(link.readsOf(147), 0u);
+    EXPECT_TRUE(files().empty());
+}
+
+// "report" typed while report.html exists: the name written is report.html,
+// and that file is asked about before anything is read.
+TEST_F(FaultJournalTest, ANameTypedWithoutExtensionAsksBeforeReplacingTheReport) {
+    startSim();
+    {
+        QFile old(reportPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+    }
+    dialogs.addFileAnswer(dir.filePath(QStringLiteral("report")));
+    prompt.answers = {PromptNo}; // keep it; the dialog shown again is cancelled
+    EXPECT_EQ(RunFaultJournal(settings, env), JournalOutcome::Cancelled);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_TRUE(prompt.asked[0].request.text.contains(reportPath()));
+    EXPECT_EQ(readAll(reportPath()), "old report");
+    EXPECT_TRUE(link.reads().empty());
 }
 
 TEST_F(FaultJournalTest, CancelledFileQuestionReadsNothing) {

@@ -1,6 +1,7 @@
 // .relvo7 files: the profile rules, saving and loading the tree with its
 // marks, and the three guards a user relies on (a save never half-written, a
 // load that loads nothing is an error, the file keeps what else it holds).
+#include "FileReplacement.h"
 #include "ParameterFile.h"
 #include "ParameterTexts.h"
 #include "ScriptedFileDialogs.h"
@@ -213,6 +214,42 @@ TEST_F(ParameterFile, ASaveNeverLeavesAHalfWrittenFile)
     EXPECT_EQ(readAll(path("s.relvo7")), before);
     EXPECT_TRUE(tree.findItem(151)->IsChanged()) << "nothing was kept, so the mark stays";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+}
+
+// A read-only file is refused, not replaced by the rename (root included: the
+// permission bits decide), with a message that says why.
+TEST_F(ParameterFile, AReadOnlyFileIsRefusedWithAClearMessage)
+{
+    const std::string before = "[RELVO7config]\r\n151=1\r\n";
+    writeAll(path("ro.relvo7"), before);
+    ::chmod(path("ro.relvo7").toLocal8Bit().constData(), 0444);
+    ParameterTree tree = BuildParameterTree(55);
+    tree.findItem(151)->SetChanged(true, false);
+    QString error;
+    EXPECT_FALSE(SaveParameterFile(tree, path("ro.relvo7"), error));
+    EXPECT_EQ(error, QString::fromUtf16(texts::kFileSaveFailedText)
+                         .arg(QDir::toNativeSeparators(path("ro.relvo7")), QString::fromUtf8(kReadOnlyTargetText)));
+    EXPECT_EQ(readAll(path("ro.relvo7")), before);
+    EXPECT_TRUE(tree.findItem(151)->IsChanged());
+}
+
+// "chosen" typed while chosen.relvo7 exists: the file written is asked about
+// first; No keeps it.
+TEST_F(ParameterFile, ANameTypedWithoutExtensionAsksBeforeReplacing)
+{
+    writeAll(path("chosen.relvo7"), "[RELVO7config]\r\n151=1\r\n");
+    ScriptedFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    ParameterTree tree = BuildParameterTree(55);
+    dialogs.addFileAnswer(path("chosen"));
+    prompt.addAnswer(PromptNo); // the dialog shown again is cancelled
+    EXPECT_FALSE(SaveToFile(tree, QDate(2026, 3, 7)));
+    setFileDialogs(nullptr);
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_TRUE(prompt.shown()[0].text.contains(QDir::toNativeSeparators(path("chosen.relvo7"))));
+    EXPECT_EQ(readAll(path("chosen.relvo7")), "[RELVO7config]\r\n151=1\r\n");
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].file.defaultSuffix, QStringLiteral("relvo7"));
 }
 
 // A load that cannot load anything says so and changes nothing.

@@ -1,0 +1,140 @@
+#include "FileReplacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace relvo7 {
+
+namespace {
+
+// The file a link names, so that the link stays a link; the name itself for
+// anything else (a dangling link is replaced by the file).
+std::string followLink(const std::string& target) {
+    struct stat st{};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char resolved[PATH_MAX];
+    if (::realpath(target.c_str(), resolved) == nullptr) return target;
+    return resolved;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".name.XXXXXX" beside the target, created with 0666 so that the umask
+// decides a new file's permissions as it would for any file the user makes.
+int createBeside(const std::string& target, std::string& temporary) {
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = folderOf(target);
+    const std::string stem = (folder == "/" ? "" : folder) + "/." + fileNameOf(target) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto tick = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        unsigned long long mix = tick ^ (static_cast<unsigned long long>(::getpid()) << 20) ^ (counter++ * 0x9E3779B97F4A7C15ull);
+        std::string suffix;
+        for (int i = 0; i < 6; ++i, mix /= 36) suffix += "0123456789abcdefghijklmnopqrstuvwxyz"[mix % 36];
+        temporary = stem + suffix;
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+int checkReplaceable(const std::string& target) {
+    struct stat st{};
+    if (::stat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    // Permission bits without any write bit mark a file as read-only for
+    // everyone: root, whom access() lets through, is refused as well.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    return 0;
+}
+
+FileReplacement::FileReplacement(const std::string& target) : target_(followLink(target)) {
+    if (const int e = checkReplaceable(target_)) {
+        fail(e);
+        return;
+    }
+    struct stat st{};
+    existed_ = ::stat(target_.c_str(), &st) == 0;
+    oldMode_ = existed_ ? unsigned(st.st_mode & 07777) : 0;
+    fd_ = createBeside(target_, temporary_);
+    if (fd_ < 0) {
+        fail(errno);
+        temporary_.clear();
+    }
+}
+
+FileReplacement::~FileReplacement() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+bool FileReplacement::fail(int e) {
+    if (error_ == 0) error_ = e ? e : EIO;
+    return false;
+}
+
+bool FileReplacement::write(std::string_view bytes) {
+    if (!ok()) return false;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+bool FileReplacement::commit() {
+    if (!ok()) return false;
+    // The target is checked again: it may have been made read-only, or a
+    // folder, while the new file was being written.
+    if (const int e = checkReplaceable(target_)) return fail(e);
+    if (existed_ && ::fchmod(fd_, oldMode_) != 0) return fail(errno);
+    if (::fsync(fd_) != 0) return fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
+    temporary_.clear();
+    // The rename itself reaches the disk with the folder.
+    const int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+int replaceFileContents(const std::string& target, std::string_view bytes) {
+    FileReplacement file(target);
+    if (file.write(bytes) && file.commit()) return 0;
+    return file.error();
+}
+
+std::string describeReplaceFailure(const std::string& target, int error) {
+    if (error == EACCES && checkReplaceable(followLink(target)) == EACCES) return kReadOnlyTargetText;
+    return std::strerror(error);
+}
+
+} // namespace relvo7

@@ -1,0 +1,62 @@
+#pragma once
+// Every file the program writes for the user (parameter files, fault-journal
+// reports, exported workbooks and CSV) goes through here. The new bytes go to
+// a temporary file beside the target, reach the disk, and take the target's
+// name in one rename at the end: whoever reads the target, or finds it after
+// a kill, a crash or a full disk, sees the old file whole or the new one
+// whole, never a part. A target the user may not write is refused before
+// anything is written (the rename alone would replace it: the folder is
+// what it checks). std:: and POSIX only.
+#include <string>
+#include <string_view>
+
+namespace relvo7 {
+
+// 0 when `target` may be written (it does not exist, or is a regular file
+// the user may write, or a link to one), else the errno to report: EACCES
+// for a file whose permission bits give nobody write access (also for root,
+// whom the system would let through) or that this user may not write,
+// EISDIR for a folder, EINVAL for anything else (a device, a FIFO).
+int checkReplaceable(const std::string& target);
+
+class FileReplacement {
+public:
+    // Checks the target and creates the temporary file beside it (a link is
+    // followed: the file it names is replaced and the link stays).
+    explicit FileReplacement(const std::string& target);
+    // Removes the temporary file unless committed: the target stays as it was.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    bool ok() const { return fd_ >= 0 && error_ == 0; }
+    int error() const { return error_; } // the errno of the first failure
+    // The temporary file, open for writing; a writer may also open it by name.
+    int fd() const { return fd_; }
+    const std::string& temporaryPath() const { return temporary_; }
+
+    // Appends bytes through fd().
+    bool write(std::string_view bytes);
+    // The bytes on the disk, the old file's permission bits kept, then the
+    // rename. false (and the target untouched) when any step fails.
+    bool commit();
+
+private:
+    bool fail(int e);
+
+    std::string target_, temporary_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool existed_ = false;
+    unsigned oldMode_ = 0;
+};
+
+// The whole of `bytes` as the new content of `target`; 0 or the errno.
+int replaceFileContents(const std::string& target, std::string_view bytes);
+
+// Why writing `target` failed with `error`, for the user (UTF-8): a file
+// refused as read-only is said so in words, anything else by the system's text.
+std::string describeReplaceFailure(const std::string& target, int error);
+inline constexpr const char* kReadOnlyTargetText = "Plik jest tylko do odczytu i nie zostanie zastąpiony.";
+
+} // namespace relvo7
