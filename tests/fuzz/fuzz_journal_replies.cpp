@@ -67,5 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const JournalEntry& e : r.data.entries)
         if (e.code >= kJournalCodeLimit || e.description.size() > 200 || e.valueText.size() > 64) __builtin_trap();
     if (report.find('\xFF') != std::string::npos) __builtin_trap(); // no marker byte may survive
+    // A failed download names the read that failed (the panel writes nothing then).
+    if (r.status == JournalReadResult::Failed && r.failedRegister == 0) __builtin_trap();
     return 0;
 }
