@@ -30,6 +30,19 @@ if [ "$version" != "$logged" ]; then
   echo "scripts/package.sh: CMakeLists.txt says $version, debian/changelog $logged" >&2; exit 1
 fi
 
+# debian/control's build dependencies and the project's package list agree on
+# every development package (clang's runtime serves only the fuzz targets).
+build_depends=$(awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, "") } on && /^[A-Za-z]/ { on = 0 } on' debian/control |
+  tr ',' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v -e '^$' -e '^debhelper-compat$' -e '^dh-sequence-')
+for p in $build_depends; do
+  [[ " ${RELVO7_PACKAGES[*]} " == *" $p "* ]] || { echo "scripts/package.sh: $p is a build dependency missing from scripts/deps.sh" >&2; exit 1; }
+done
+for p in "${RELVO7_PACKAGES[@]}"; do
+  case "$p" in libclang-rt-*) ;; *-dev)
+    grep -qx "$p" <<<"$build_depends" || { echo "scripts/package.sh: $p (scripts/deps.sh) is missing from debian/control's Build-Depends" >&2; exit 1; } ;;
+  esac
+done
+
 # The packages are built in a scratch copy, so the tree itself stays clean.
 mkdir -p "$out"
 rm -rf "$out/src" "$out"/*.deb "$out"/*.ddeb "$out"/*.changes "$out"/*.buildinfo "$out/build.log"
