@@ -1,10 +1,9 @@
 // relvo7_shell_snapshots OUTDIR: draws the shell's windows into PNG files
-// (settings, password, About box, welcome, main window, a message box) so
+// (settings, password, About box, welcome, a message box) so
 // they can be looked at without a desktop. Uses the default settings.
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CInitialDlg.h"
 #include "app/ui/MessageBoxPrompt.h"
-#include "app/ui/PlaceholderMainWindow.h"
 #include "settings/ui/CPasswordDlg.h"
 #include "settings/ui/CSettingsDlg.h"
 
@@ -50,8 +49,6 @@ int main(int argc, char* argv[])
     ok &= Save(about, dir, QStringLiteral("about"));
     relvo7::CInitialDlg welcome;
     ok &= Save(welcome, dir, QStringLiteral("welcome"));
-    relvo7::PlaceholderMainWindow window;
-    ok &= Save(window, dir, QStringLiteral("main"));
     std::unique_ptr<QMessageBox> box(relvo7::MessageBoxPrompt::createBox(
         {QStringLiteral("Błąd"), QStringLiteral("Device error"), relvo7::PromptIcon::Error,
          relvo7::PromptCancel | relvo7::PromptTryAgain | relvo7::PromptContinue, relvo7::PromptTryAgain}));

@@ -1,12 +1,10 @@
 // The shell's windows: message boxes (also asked from a worker thread), the
-// welcome dialog, the About box and the main window's buttons.
+// welcome dialog and the About box.
 #include "settings/ShellTestFixture.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CInitialDlg.h"
 #include "app/DataFolders.h"
 #include "app/ui/MessageBoxPrompt.h"
-#include "app/ui/PlaceholderMainWindow.h"
-#include "settings/ui/CSettingsDlg.h"
 
 #include <relvo7link.h>
 
@@ -15,15 +13,12 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <atomic>
-#include <functional>
 #include <thread>
 
 namespace relvo7::test {
@@ -171,66 +166,6 @@ TEST_F(ShellWindowsTest, AboutBoxShowsTheAcceptedFirmwareRange)
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(web->text(), QStringLiteral("<a href=\"https://www.tarnwell.pl/\">www.tarnwell.pl</a>"));
     EXPECT_EQ(CAboutDlg::MakerWebAddress(), QStringLiteral("www.tarnwell.pl"));
-}
-
-TEST_F(ShellWindowsTest, F1AndTheAboutButtonOpenTheAboutBox)
-{
-    PlaceholderMainWindow window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    int opened = 0;
-    auto closeAbout = [&](CAboutDlg* d) {
-        ++opened;
-        d->accept();
-    };
-    WhenModal<CAboutDlg>(closeAbout);
-    QTest::keyClick(&window, Qt::Key_F1);
-    EXPECT_EQ(opened, 1);
-    WhenModal<CAboutDlg>(closeAbout);
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("1050")), Qt::LeftButton);
-    EXPECT_EQ(opened, 2);
-    // Enter and Escape do not close the main window; "Zakończ" does.
-    QTest::keyClick(&window, Qt::Key_Escape);
-    EXPECT_TRUE(window.isVisible());
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("1049")), Qt::LeftButton);
-    EXPECT_FALSE(window.isVisible());
-}
-
-TEST_F(ShellWindowsTest, SettingsButtonAsksForThePasswordAndRefreshesAfterwards)
-{
-    Settings().bPassword = 1;
-    Settings().nPasswordScope = PasswordScopeSettings;
-    ASSERT_TRUE(StoreNewPassword(Settings(), QStringLiteral("Ustaw-1234")));
-    PlaceholderMainWindow window;
-    window.show();
-    int opened = 0;
-    WhenModal<CSettingsDlg>([&](CSettingsDlg* d) {
-        ++opened;
-        Settings().nBaudIndex = 1; // as a save would have done
-        Settings().nDeviceAddress = 33;
-        Settings().bTopMost = 1;
-        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("1116")), Qt::LeftButton);
-    });
-    password.answers = {QStringLiteral("ustaw-1234")};
-    window.openSettings(); // wrong: nothing opens
-    EXPECT_EQ(opened, 0);
-    EXPECT_EQ(password.asked, 1);
-    password.answers = {QStringLiteral("Ustaw-1234")};
-    window.openSettings();
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("1080"))->text(), QStringLiteral("19200 bit/s"));
-    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("1048"))->text(), QStringLiteral("33"));
-    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
-    // Without the settings bit it does not ask.
-    Settings().nPasswordScope = PasswordScopeAll & ~PasswordScopeSettings;
-    WhenModal<CSettingsDlg>([&](CSettingsDlg* d) {
-        ++opened;
-        d->reject();
-    });
-    window.openSettings();
-    EXPECT_EQ(opened, 2);
-    EXPECT_EQ(password.asked, 2);
 }
 
 } // namespace

@@ -258,23 +258,31 @@ TEST_F(PanelWindow, AddressFieldGoesIntoTheSettingsRecordAndBadInputIsReported) 
     EXPECT_TRUE(w.requestClose());
 }
 
-TEST_F(PanelWindow, F1OpensTheAboutBoxAndEnterOrEscapeDoNotClose) {
+TEST_F(PanelWindow, F1AndTheAboutButtonOpenTheAboutBoxEnterOrEscapeDoNotCloseZakonczDoes) {
     CCPL_RELVO7Dlg w(options);
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000)); // shortcuts need the active window
     w.control(1046)->setFocus();
-    bool aboutShown = false;
-    test::WhenModal<CAboutDlg>([&](CAboutDlg* about) {
-        aboutShown = true;
+    int aboutShown = 0;
+    auto closeAbout = [&](CAboutDlg* about) {
+        ++aboutShown;
         about->reject();
-    });
+    };
+    test::WhenModal<CAboutDlg>(closeAbout);
     QTest::keyClick(w.control(1046), Qt::Key_F1);
-    EXPECT_TRUE(aboutShown);
+    EXPECT_EQ(aboutShown, 1);
+    test::WhenModal<CAboutDlg>(closeAbout);
+    QTest::mouseClick(w.control(1050), Qt::LeftButton);
+    EXPECT_EQ(aboutShown, 2);
     QTest::keyClick(w.control(1046), Qt::Key_Escape);
     QTest::keyClick(w.control(1046), Qt::Key_Return);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.requestClose());
+    EXPECT_FALSE(w.isClosed());
+    // "Zakończ" closes the disconnected panel without a question.
+    QTest::mouseClick(w.control(1049), Qt::LeftButton);
+    EXPECT_TRUE(w.isClosed());
+    EXPECT_TRUE(prompt.shown().empty());
 }
 
 TEST_F(PanelWindow, SettingsButtonAsksThePasswordWhenProtectedAndRefreshesAfterTheDialog) {
@@ -282,26 +290,44 @@ TEST_F(PanelWindow, SettingsButtonAsksThePasswordWhenProtectedAndRefreshesAfterT
     w.show();
     auto* settings = qobject_cast<QPushButton*>(w.control(1000));
 
-    // Protected and cancelled: the click returns at once (a dialog would block it).
+    // Protected and cancelled, or a wrong password (the case counts): the
+    // click returns at once (a dialog would block it).
     Settings().bPassword = 1;
     Settings().nPasswordScope = PasswordScopeSettings;
+    ASSERT_TRUE(StoreNewPassword(Settings(), QStringLiteral("Ustaw-1234")));
     settings->click();
     EXPECT_EQ(password.asked, 1);
+    password.answers = {QStringLiteral("ustaw-1234")};
+    settings->click();
+    EXPECT_EQ(password.asked, 2);
     EXPECT_EQ(text(w, 1080), QStringLiteral("9600 bit/s"));
-    bool dialogShown = false;
+    int dialogShown = 0;
 
-    // Unprotected: the dialog runs; speed label and address follow the record afterwards.
-    Settings().bPassword = 0;
+    // The right password: the dialog runs; speed label, address and "Nad innymi
+    // oknami" follow the record afterwards.
     test::WhenModal<CSettingsDlg>([&](CSettingsDlg* d) {
-        dialogShown = true;
-        Settings().nBaudIndex = 1;
+        ++dialogShown;
+        Settings().nBaudIndex = 1; // as a save would have done
         Settings().nDeviceAddress = 9;
+        Settings().bTopMost = 1;
+        d->reject();
+    });
+    password.answers = {QStringLiteral("Ustaw-1234")};
+    settings->click();
+    EXPECT_EQ(dialogShown, 1);
+    EXPECT_EQ(text(w, 1080), QStringLiteral("19200 bit/s"));
+    EXPECT_EQ(w.control<QLineEdit>(1048)->text(), QStringLiteral("9"));
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // Without the settings bit in the password's scope it does not ask.
+    Settings().nPasswordScope = PasswordScopeAll & ~PasswordScopeSettings;
+    test::WhenModal<CSettingsDlg>([&](CSettingsDlg* d) {
+        ++dialogShown;
         d->reject();
     });
     settings->click();
-    EXPECT_TRUE(dialogShown);
-    EXPECT_EQ(text(w, 1080), QStringLiteral("19200 bit/s"));
-    EXPECT_EQ(w.control<QLineEdit>(1048)->text(), QStringLiteral("9"));
+    EXPECT_EQ(dialogShown, 2);
+    EXPECT_EQ(password.asked, 3);
     EXPECT_TRUE(w.requestClose());
 }
 
