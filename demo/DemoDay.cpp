@@ -116,7 +116,6 @@ public:
     // Generator, at the end: the polling thread never waits here again.
     void release() { setPhase(Phase::Done); }
     uint64_t samplesWritten() const { return written_.load(); }
-    bool stalled() const { return stalled_.load(); }
 
 private:
     enum class Phase { Settle, FirstSample, AwaitFirst, Run, Done };
@@ -130,7 +129,6 @@ private:
         if (cv_.wait_for(lock, kWaitLimit, [&] { return written_.load() >= n || phase_.load() == Phase::Done; }) &&
             written_.load() >= n)
             return true;
-        stalled_.store(phase_.load() != Phase::Done);
         phase_.store(Phase::Done);
         cv_.notify_all();
         return false;
@@ -145,7 +143,6 @@ private:
     std::condition_variable cv_;
     std::atomic<Phase> phase_{Phase::Settle};
     std::atomic<uint64_t> written_{0};
-    std::atomic<bool> stalled_{false};
 };
 
 // The panel's link straight to the simulated relay's registers: the same

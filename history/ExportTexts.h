@@ -20,8 +20,6 @@ inline constexpr const char* kExportSuccessQuestion = "Zapis pliku zakończony p
 inline constexpr const char* kExportDefaultName = "Table_%s";
 inline constexpr const char* kExportFilterXls = "Pliki Excel (*.xls)";
 inline constexpr const char* kExportFilterXlsx = "Skoroszyt Excel (*.xlsx)";
-// the first sheet; later ones are Table2, Table3 ...
-inline constexpr const char* kExportSheetName = "Table1";
 inline constexpr const char* kExportColumnDate = "Data";
 inline constexpr const char* kExportColumnTime = "Czas";
 // the database dialog's button 1169

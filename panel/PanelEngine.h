@@ -95,9 +95,7 @@ public:
 
     // State for the window and tests.
     int linkWatchdog() const { return linkWatchdog_; }
-    int activityState() const { return activityState_; }
     const PollingShared& polling() const { return shared_; }
-    const ConnectionSettings& settingsInUse() const { return settings_; }
     // Transactions of the current (or last) connection; any thread.
     const LinkStatistics& linkStatistics() const { return statistics_; }
 

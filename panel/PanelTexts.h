@@ -39,7 +39,6 @@ inline constexpr const char* kCaptionConnect = "Podłącz";
 inline constexpr const char* kCaptionDisconnect = "Odłącz";
 inline constexpr const char* kStatusConnected = "Podłączony";
 inline constexpr const char* kStatusDisconnected = "Odłączony";
-inline constexpr const char* kFmtClock = "%H : %M : %S";
 inline constexpr const char* kFmtAlarmTime = "%H:%M:%S";
 inline constexpr const char* kFmtDateTime = "%H : %M : %S / %d.%m.%y";
 inline constexpr const char* kMsgTcpOpen = "Modbus TCP/IP - Nie można podłączyć się do węzła IP:%d.%d.%d.%d";

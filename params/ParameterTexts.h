@@ -26,10 +26,6 @@ inline constexpr char16_t kSaveDoneText[] = u"Zapis pliku ustawień zakończony 
 inline constexpr char16_t kLoadDoneText[] = u"Pobieranie pliku ustawień zakończone sukcesem.";
 inline constexpr char16_t kFactoryQuestion[] = u"Przywrócenie ustawień fabrycznych spowoduje zastąpienie wszystkich parametrów panelu sterowania i utratę niezapisanych danych. Przy tym parametry znajdujące się w pamięci urządzenia pozostają niezmienne. Czy chcesz kontynuować?";
 inline constexpr char16_t kCloseQuestion[] = u"Nie wszystkie zmiany zostały zapisane. Czy na pewno chcesz zakończyć?";
-// the file dialog filter as the Windows program states it
-inline constexpr char16_t kFileFilterMfc[] = u"Plik ustawień RELVO-7 (*.relvo7)|*.relvo7||";
-// the one section of a .relvo7 file
-inline constexpr char16_t kFileSection[] = u"RELVO7config";
 inline constexpr char16_t kErrorCaption[] = u"Błąd";
 
 // Our own texts: a save that failed as a whole, and a load that found nothing

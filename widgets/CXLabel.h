@@ -16,7 +16,6 @@ public:
     void SetFontSize(int points);
 
     QString GetText() const { return m_text; }
-    QColor GetTextColor() const { return m_textColour; }
     QColor GetBkColor() const { return m_background; }
 
     QSize sizeHint() const override;

@@ -2,6 +2,8 @@
 // The welcome dialog (title "Powitanie"): a caption-less window with the
 // welcome picture, shown for three seconds after the screen and data-folder
 // checks (WelcomeChecks.h).
+#include "WelcomeChecks.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -11,7 +13,7 @@ namespace relvo7 {
 class CInitialDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CInitialDlg(QWidget* parent = nullptr, int milliseconds = 3000);
+    explicit CInitialDlg(QWidget* parent = nullptr, int milliseconds = kWelcomeMilliseconds);
 
     // The whole run: checks, then the timed display. true = ended with OK.
     bool run();

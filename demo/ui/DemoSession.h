@@ -38,8 +38,6 @@ public:
     // The generated day: called on the window thread once its file is in the
     // database folder (its name), or with "" when it could not be made.
     void onDayReady(std::function<void(const QString&)> ready) { ready_ = std::move(ready); }
-    // True once the generator has ended (well or not).
-    bool dayGeneratorEnded() const { return !generator_ || generator_->state() == QProcess::NotRunning; }
 
 private:
     void startDayGenerator(const QString& program);

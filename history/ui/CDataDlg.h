@@ -115,7 +115,6 @@ private:
     void recomputeScales();
     void rebuildChart();
     void rebuildHistory();
-    void afterLoad();
     // Nothing shown: no samples, chart, history, caption or Max values (after
     // a failed opening, and when the file shown has been deleted).
     void clearShownDay();

@@ -72,7 +72,6 @@ public:
     bool channelVisible(int k) const { return m_visible[static_cast<size_t>(k - 1)]; }
     QRgb channelColor(int k) const { return m_colours[static_cast<size_t>(k - 1)]; }
     const ChartLayers& layers() const { return m_layers; }
-    const QImage& gridLayer() const { return m_grid; }
     // How often the grid and the lines were drawn (tests: paint and cursor moves draw neither).
     int gridDraws() const { return m_gridDraws; }
     int lineBuilds() const { return m_lineBuilds; }

@@ -39,7 +39,6 @@
 #include "HeatingTooltip.h"
 #include "IconResources.h"
 #include "JournalButton.h"
-#include "LaterVersion.h"
 #include "LinkStatisticsText.h"
 #include "ParametersLauncher.h"
 #include "PanelIds.h"
@@ -68,7 +67,6 @@ QString u(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 constexpr int kLargeValueLabels[] = {1061, 1062, 1063, 1064, 1074, 1075, 1076, 1077, 1083, 1084, 1085, 1087, 1088};
 // Status labels: text colour, bold.
 constexpr int kStatusLabels[] = {1060, 1079, 1081, 1080};
-constexpr int kPowerBoxes[] = {1154, 1155, 1156};
 
 int trayIconId(TrayIcon icon) {
     switch (icon) {

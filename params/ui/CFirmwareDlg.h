@@ -21,7 +21,6 @@ public:
 
     QComboBox* list() const { return m_list; }
     QPushButton* confirmButton() const { return m_confirm; }
-    QLabel* staticText() const { return m_text; }
 
 public slots:
     void accept() override {} // Enter does nothing
