@@ -1,4 +1,4 @@
-// relvo7ctl serve's two figures.
+// relvo7ctl serve's figures.
 //  1. Three relays on one emulated RS-485 bus at 9600 bit/s 8N2 (the
 //     simulators hold every reply for its real line time): registers per
 //     second of the whole bus against the line's limit for the same mix of
@@ -9,8 +9,11 @@
 //  3. GET /metrics of 500 relays (the 32 relays' states under 500 names, the
 //     text built for every scrape) with gzip as Prometheus asks: alone, then
 //     with 300 clients trickling a request header a byte a second and 300
-//     idle keep-alive connections open.
+//     idle keep-alive connections open; the CPU a scrape takes beside its
+//     answer time, which a busy machine stretches.
 //   bench_serve [bus seconds, default 15] [scrapes, default 500]
+
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -111,10 +114,20 @@ double percentile(std::vector<double> v, double p) {
 
 const std::string kAskGzip = "Accept-Encoding: gzip\r\n";
 
-// Scrapes with gzip on one keep-alive connection; the answer times in ms.
-std::vector<double> gzipScrapes(int port, int scrapes, size_t& bytes, size_t& zippedBytes) {
+// CPU seconds of this process (server and client): unlike the answer time,
+// it does not grow when other programs keep the machine busy.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Scrapes with gzip on one keep-alive connection; the answer times in ms, and
+// the CPU time they took in `cpuMs` (per scrape).
+std::vector<double> gzipScrapes(int port, int scrapes, size_t& bytes, size_t& zippedBytes, double& cpuMs) {
     HttpProbe client(port);
     std::vector<double> times;
+    const double cpuStart = processCpuSeconds();
     for (int i = 0; i < scrapes; ++i) {
         const auto t0 = Clock::now();
         const auto res = client.get("/metrics", kAskGzip);
@@ -124,6 +137,7 @@ std::vector<double> gzipScrapes(int port, int scrapes, size_t& bytes, size_t& zi
         if (i == 0) bytes = test::gunzip(res.body).size();
         std::this_thread::sleep_for(2ms);
     }
+    cpuMs = 1000.0 * (processCpuSeconds() - cpuStart) / scrapes;
     return times;
 }
 
@@ -140,7 +154,8 @@ int manyRelays(const std::vector<RelayStatus>& states, int scrapes) {
     if (port < 0) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
     scrapes = std::max(scrapes / 5, 20);
     size_t bytes = 0, zipped = 0;
-    const std::vector<double> alone = gzipScrapes(port, scrapes, bytes, zipped);
+    double cpuAlone = 0, cpuBesieged = 0;
+    const std::vector<double> alone = gzipScrapes(port, scrapes, bytes, zipped, cpuAlone);
     if (alone.empty()) return std::fprintf(stderr, "a 500-relay scrape failed\n"), 1;
 
     std::vector<std::unique_ptr<HttpProbe>> slow, idle;
@@ -159,16 +174,16 @@ int manyRelays(const std::vector<RelayStatus>& states, int scrapes) {
             for (int i = 0; i < 10 && trickling.load(); ++i) std::this_thread::sleep_for(100ms);
         }
     });
-    const std::vector<double> besieged = gzipScrapes(port, scrapes, bytes, zipped);
+    const std::vector<double> besieged = gzipScrapes(port, scrapes, bytes, zipped, cpuBesieged);
     trickling = false;
     trickle.join();
     server.stop();
     if (besieged.empty()) return std::fprintf(stderr, "a scrape among slow clients failed\n"), 1;
     std::printf("metrics: %zu relays, %zu bytes (%zu gzipped); GET /metrics with gzip over %d scrapes: median %.3f ms, "
-                "99th percentile %.3f ms; with %zu slow and %zu idle clients connected: median %.3f ms, "
-                "99th percentile %.3f ms\n",
-                kRelays, bytes, zipped, scrapes, percentile(alone, 0.5), percentile(alone, 0.99), kSlow, kIdle,
-                percentile(besieged, 0.5), percentile(besieged, 0.99));
+                "99th percentile %.3f ms, CPU %.3f ms a scrape; with %zu slow and %zu idle clients connected: median %.3f ms, "
+                "99th percentile %.3f ms, CPU %.3f ms a scrape (the trickling included)\n",
+                kRelays, bytes, zipped, scrapes, percentile(alone, 0.5), percentile(alone, 0.99), cpuAlone, kSlow, kIdle,
+                percentile(besieged, 0.5), percentile(besieged, 0.99), cpuBesieged);
     return 0;
 }
 
