@@ -15,29 +15,28 @@ int ScaleGroup(int q) {
     return 0;
 }
 
-int32_t scaledValue(int q, int32_t v) {
-    if (q == kQuantity_tOP && v > 600) return 0;
-    if (q == kQuantity_ttP && v >= 900) return 0;
-    if (q == kQuantity_tAP && v > 900) return 0;
-    return v;
-}
-
 ChannelScales computeChannelScales(const std::vector<_tagSTRUCT_DATA>& samples, const ChannelQuantities& quantities,
                                    const int32_t* dividers) {
-    ChannelScales s;
-    if (samples.empty()) return s;
-
-    for (int k = 0; k < kChannelCount; ++k) {
-        const int q = quantities[static_cast<size_t>(k)];
-        if (q < 0 || q >= kDayFileValueCount) continue;
-        int32_t mx = 0, mn = 0;
-        for (const _tagSTRUCT_DATA& d : samples) {
-            const int32_t v = scaledValue(q, d.values[q]);
-            if (v > 0 && v > mx) mx = v;
-            if (v < 0 && v < mn) mn = v;
+    std::array<ValueRange, kChannelCount> ranges{};
+    // One pass over the samples for all channels: a day is 18 MB, a channel's
+    // value one cache line of each record.
+    for (const _tagSTRUCT_DATA& d : samples) {
+        for (int k = 0; k < kChannelCount; ++k) {
+            const int q = quantities[static_cast<size_t>(k)];
+            if (q >= 0 && q < kDayFileValueCount) ranges[static_cast<size_t>(k)].add(scaledValue(q, d.values[q]));
         }
-        s.maxima[static_cast<size_t>(k)] = mx;
-        s.minima[static_cast<size_t>(k)] = mn;
+    }
+    return channelScalesFromRanges(ranges, quantities, dividers, !samples.empty());
+}
+
+ChannelScales channelScalesFromRanges(const std::array<ValueRange, kChannelCount>& ranges,
+                                      const ChannelQuantities& quantities, const int32_t* dividers, bool anySamples) {
+    ChannelScales s;
+    if (!anySamples) return s;
+    for (size_t k = 0; k < kChannelCount; ++k) {
+        if (quantities[k] < 0 || quantities[k] >= kDayFileValueCount) continue;
+        s.maxima[k] = ranges[k].max;
+        s.minima[k] = ranges[k].min;
     }
 
     std::array<float, kChannelCount> fields{};

@@ -25,7 +25,16 @@ inline constexpr int kQuantity_ttP = 31;
 int ScaleGroup(int quantity);
 
 // A sample's value as the scale counts it (0 in the counters' idle ranges).
-int32_t scaledValue(int quantity, int32_t value);
+inline int32_t scaledValue(int quantity, int32_t value) {
+    if (quantity == kQuantity_tOP && value > 600) return 0;
+    if (quantity == kQuantity_ttP && value >= 900) return 0;
+    if (quantity == kQuantity_tAP && value > 900) return 0;
+    return value;
+}
+
+// A countdown (tOP, tAP, ttP) that is not running: its value sits in the idle
+// range (65535 from the relay). The chart leaves a gap there, the cursor reads "Nie".
+inline bool countdownIdle(int quantity, int32_t value) { return value != 0 && scaledValue(quantity, value) == 0; }
 
 // Quantity per channel (kNoQuantity for "Nie").
 using ChannelQuantities = std::array<int, kChannelCount>;
@@ -41,5 +50,18 @@ struct ChannelScales {
 // `dividers` are the 49 nDivider values of the measurement table.
 ChannelScales computeChannelScales(const std::vector<_tagSTRUCT_DATA>& samples, const ChannelQuantities& quantities,
                                    const int32_t* dividers);
+
+// The largest positive and smallest negative scaledValue of a quantity's samples (0 when none).
+struct ValueRange {
+    int32_t max = 0, min = 0;
+    void add(int32_t scaled) {
+        if (scaled > max) max = scaled;
+        if (scaled < min) min = scaled;
+    }
+};
+// The same from each channel's range, when the ranges are known (LinePyramid);
+// `anySamples` false for no samples loaded.
+ChannelScales channelScalesFromRanges(const std::array<ValueRange, kChannelCount>& ranges,
+                                      const ChannelQuantities& quantities, const int32_t* dividers, bool anySamples);
 
 } // namespace relvo7::history

@@ -22,6 +22,8 @@ public:
     // Draws segments into layer k (0-based) in `colour`: one call per segment
     // for EverySample (AddPoint's way), one call for the whole list otherwise.
     void draw(int k, const std::vector<Segment>& segments, QRgb colour, LineDetail detail);
+    // Layer k alone back to the background, then its segments drawn (the column form).
+    void redraw(int k, const std::vector<Segment>& segments, QRgb colour);
     // Clears and draws every channel.
     void drawAll(const ChannelSegments& segments, const std::array<QRgb, kChannelCount>& colours, LineDetail detail);
 

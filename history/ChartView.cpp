@@ -33,7 +33,10 @@ int valueY(const ChartGeometry& g, int32_t max, int32_t min, int32_t value) {
     const int64_t m = max, n = std::llabs(int64_t{min});
     const int64_t range = m + n;
     if (range == 0) return g.plotBottom;
-    return static_cast<int>(g.plotBottom - (h * n / range + h * value / range));
+    // Far outside the plot for a value far outside the scale, but never past
+    // what an int holds (the row keeps growing with the value).
+    const int64_t y = g.plotBottom - (h * n / range + h * value / range);
+    return static_cast<int>(std::clamp<int64_t>(y, -(int64_t{1} << 30), int64_t{1} << 30));
 }
 
 std::vector<TextBox> readoutBoxes(const ChartGeometry& g, int cursorY, const std::vector<int>& widths) {

@@ -40,7 +40,7 @@ std::string readoutText(const _tagSTRUCT_DATA& sample, const ReadoutQuantity& q)
     if (sample.connected == 0) return text + kNotConnected;
     const int32_t raw = sample.values[q.index];
     // The countdowns read "not running" in their idle range, which the scales leave out.
-    if (raw != 0 && scaledValue(q.index, raw) == 0) return text + kNotRunning;
+    if (countdownIdle(q.index, raw)) return text + kNotRunning;
     const int32_t divider = q.divider != 0 ? q.divider : 1;
     char value[48];
     std::snprintf(value, sizeof value, "%.*f", decimalsOf(divider), static_cast<double>(raw) / divider);

@@ -19,6 +19,7 @@ uint64_t fileIdentity(const std::string& path) {
 void LoadedDay::clear() {
     samples_.clear();
     samples_.shrink_to_fit();
+    lines_.reset(nullptr);
     path_.clear();
     fileName_.clear();
 }
@@ -39,6 +40,7 @@ OpenOutcome LoadedDay::open(Prompt& prompt, const std::string& path, const std::
         return OpenOutcome::Corrupt;
     }
     samples_ = std::move(c.records);
+    lines_.reset(&samples_);
     path_ = path;
     fileName_ = fileName;
     date_ = c.layout.header.date;
@@ -54,6 +56,7 @@ bool LoadedDay::loadNew() {
     // at midnight) or a shorter file: what is loaded stays as it is.
     if (c.layout.check != DayFileCheck::Ok || !(c.layout.header.date == date_) || c.records.empty()) return false;
     samples_.insert(samples_.end(), c.records.begin(), c.records.end());
+    lines_.reset(&samples_);
     return true;
 }
 

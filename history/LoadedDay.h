@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DayFileFormat.h"
+#include "LinePyramid.h"
 #include "Prompt.h"
 
 namespace relvo7::history {
@@ -17,6 +18,10 @@ enum class OpenOutcome { Loaded, CannotOpen, Corrupt };
 
 class LoadedDay {
 public:
+    LoadedDay() = default;
+    LoadedDay(const LoadedDay&) = delete; // the lines point at the samples
+    LoadedDay& operator=(const LoadedDay&) = delete;
+
     // Discards the samples, then reads `path`. A short, unmarked or foreign
     // file is reported ("Plik "name" jest uszkodzony.") and loads nothing; a
     // file that cannot be opened loads nothing silently.
@@ -27,12 +32,15 @@ public:
     void clear();
 
     const std::vector<_tagSTRUCT_DATA>& samples() const { return samples_; }
+    // The chart's lines of these samples (made again after every change of them).
+    DayLines& lines() { return lines_; }
     bool loaded() const { return !path_.empty(); }
     const std::string& path() const { return path_; }
     const std::string& fileName() const { return fileName_; }
 
 private:
     std::vector<_tagSTRUCT_DATA> samples_;
+    DayLines lines_;
     std::string path_, fileName_;
     DayDate date_;
     uint32_t dataVersion_ = 0;

@@ -1,11 +1,16 @@
 // P4: the database dialog with a full day (86 400 records at 1 s).
 //   Open: read the file, build the alarm history and the scales, draw the
 //   five channel layers. Zoom / Pan: one view step and the five layers again.
-// Each is run with the lines folded per pixel column (what the dialog does)
-// and with every sample drawn as its own segment (AddPoint's literal way);
-// the two give the same pixels (tests/history/test_chart_layers.cpp). The
-// ratios are printed after the table.
+// Each is run three ways: from the lines' pyramids built when the day is
+// loaded (what the dialog does), with today's column drawing (every sample
+// walked, the runs in one pixel column folded) and with every sample drawn as
+// its own segment (AddPoint's literal way). All three give the same pixels
+// (tests/history/test_chart_layers.cpp). Read alone is the file's share of
+// Open. The ratios are printed after the table.
 #include <benchmark/benchmark.h>
+
+#include <QPainter>
+#include <QPen>
 
 #include <unistd.h>
 
@@ -13,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <map>
 #include <string>
 
@@ -20,6 +26,7 @@
 #include "ChannelScales.h"
 #include "ChartLayers.h"
 #include "DayFileReader.h"
+#include "LinePyramid.h"
 
 namespace {
 
@@ -83,20 +90,57 @@ int32_t* dividers() {
     return d;
 }
 
-void drawLayers(ChartLayers& layers, const std::vector<_tagSTRUCT_DATA>& samples, const ChartView& view,
-                const ChannelScales& scales, LineDetail detail) {
-    layers.drawAll(channelSegments(samples, view, kChannels, scales.maxima, scales.minima, detail), kColours, detail);
+// How the lines are made: 0 pyramid, 1 today's columns, 2 every sample.
+enum Form : int64_t { kPyramid = 0, kColumns = 1, kEverySample = 2 };
+const char* const kFormNames[] = {"pyramid", "columns", "every sample"};
+
+void drawLayers(ChartLayers& layers, DayLines& lines, const std::vector<_tagSTRUCT_DATA>& samples,
+                const ChartView& view, const ChannelScales& scales, Form form) {
+    if (form == kPyramid) {
+        layers.drawAll(lines.segments(view, kChannels, scales.maxima, scales.minima), kColours, LineDetail::Columns);
+        return;
+    }
+    if (form == kEverySample) {
+        layers.drawAll(channelSegments(samples, view, kChannels, scales.maxima, scales.minima, LineDetail::EverySample),
+                       kColours, LineDetail::EverySample);
+        return;
+    }
+    // Today's column drawing: the folded segments, all of them through QPainter.
+    const ChannelSegments segments = channelSegments(samples, view, kChannels, scales.maxima, scales.minima,
+                                                     LineDetail::Columns);
+    layers.clear();
+    for (size_t k = 0; k < kChannelCount; ++k) {
+        if (segments[k].empty()) continue;
+        QPainter p(&layers.layer(static_cast<int>(k)));
+        QPen pen{QColor::fromRgb(kColours[k])};
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        QVector<QLine> lines;
+        for (const Segment& s : segments[k]) lines.append(QLine(s.x1, s.y1, s.x2, s.y2));
+        p.drawLines(lines);
+    }
+}
+
+void BM_Read(benchmark::State& state) {
+    for (auto _ : state) {
+        const DayFileContents c = readDayFile(day().path(), kVersion);
+        if (c.records.size() != 86400) state.SkipWithError("wrong record count");
+    }
 }
 
 void BM_Open(benchmark::State& state) {
-    const LineDetail detail = state.range(0) ? LineDetail::EverySample : LineDetail::Columns;
+    const auto form = static_cast<Form>(state.range(0));
     ChartLayers layers(kChart);
     const ChartView view(ChartGeometry::forClient(kChart.width(), kChart.height()));
     for (auto _ : state) {
         const DayFileContents c = readDayFile(day().path(), kVersion);
         const auto history = alarmOnsets(c.records);
-        const ChannelScales scales = computeChannelScales(c.records, kChannels, dividers());
-        drawLayers(layers, c.records, view, scales, detail);
+        // The pyramids, with the scales from their values, or the scales from the records.
+        DayLines lines;
+        lines.reset(&c.records);
+        const ChannelScales scales = form == kPyramid ? lines.scales(kChannels, dividers())
+                                                      : computeChannelScales(c.records, kChannels, dividers());
+        drawLayers(layers, lines, c.records, view, scales, form);
         benchmark::DoNotOptimize(history.data());
         if (c.records.size() != 86400) state.SkipWithError("wrong record count");
     }
@@ -104,11 +148,14 @@ void BM_Open(benchmark::State& state) {
 
 // One view step from a whole-day view (zoom) or from a 6-hour view (pan).
 void BM_Step(benchmark::State& state, bool zoom) {
-    const LineDetail detail = state.range(0) ? LineDetail::EverySample : LineDetail::Columns;
+    const auto form = static_cast<Form>(state.range(0));
     const DayFileContents c = readDayFile(day().path(), kVersion);
     const ChannelScales scales = computeChannelScales(c.records, kChannels, dividers());
+    DayLines lines;
+    lines.reset(&c.records);
     ChartLayers layers(kChart);
     ChartView view(ChartGeometry::forClient(kChart.width(), kChart.height()));
+    drawLayers(layers, lines, c.records, view, scales, form); // the day as opened
     for (auto _ : state) {
         if (zoom) {
             view.ShowWholeDay();
@@ -117,44 +164,52 @@ void BM_Step(benchmark::State& state, bool zoom) {
             view.setView(21600, 43200);
             view.PanRight();
         }
-        drawLayers(layers, c.records, view, scales, detail);
+        drawLayers(layers, lines, c.records, view, scales, form);
     }
 }
 void BM_Zoom(benchmark::State& state) { BM_Step(state, true); }
 void BM_Pan(benchmark::State& state) { BM_Step(state, false); }
 
-// every_sample:0 is the column form, every_sample:1 AddPoint's way.
-constexpr int64_t kColumns = 0;
-constexpr int64_t kEverySample = 1;
-BENCHMARK(BM_Open)->Arg(kColumns)->Arg(kEverySample)->ArgName("every_sample")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Zoom)->Arg(kColumns)->Arg(kEverySample)->ArgName("every_sample")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pan)->Arg(kColumns)->Arg(kEverySample)->ArgName("every_sample")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->DenseRange(kPyramid, kEverySample)->ArgName("form")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zoom)->DenseRange(kPyramid, kEverySample)->ArgName("form")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pan)->DenseRange(kPyramid, kEverySample)->ArgName("form")->Unit(benchmark::kMillisecond);
 
-// The console table, then each step's time per pixel-column form against every sample.
+// The console table, then each step's time (wall and CPU) for the pyramid
+// against today's columns and every sample.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+                times_[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nP4 (full day, 86 400 records, chart %dx%d): column form vs every sample\n", kChart.width(),
-                    kChart.height());
+        std::printf("\nP4 (full day, 86 400 records, chart %dx%d), wall / CPU ms; goal open <= 16, zoom and pan <= 8\n",
+                    kChart.width(), kChart.height());
+        std::printf("  %-6s %17s %17s %17s   columns/pyramid\n", "", kFormNames[0], kFormNames[1], kFormNames[2]);
         for (const char* step : {"BM_Open", "BM_Zoom", "BM_Pan"}) {
-            const std::string base = std::string(step) + "/every_sample:";
-            const auto folded = times_.find(base + std::to_string(kColumns));
-            const auto literal = times_.find(base + std::to_string(kEverySample));
-            if (folded == times_.end() || literal == times_.end()) continue;
-            std::printf("  %-8s %8.2f ms vs %8.2f ms   every sample takes %.1fx as long\n", step + 3, folded->second,
-                        literal->second, literal->second / folded->second);
+            std::array<std::pair<double, double>, 3> t{};
+            bool all = true;
+            for (int f = 0; f < 3; ++f) {
+                const auto found = times_.find(std::string(step) + "/form:" + std::to_string(f));
+                all = all && found != times_.end();
+                if (found != times_.end()) t[static_cast<size_t>(f)] = found->second;
+            }
+            if (!all) continue;
+            std::printf("  %-6s", step + 3);
+            for (const auto& [wall, cpu] : t) std::printf(" %7.2f / %7.2f", wall, cpu);
+            std::printf("   %.1fx\n", t[1].second / t[0].second);
         }
+        const auto read = times_.find("BM_Read");
+        if (read != times_.end())
+            std::printf("  reading the file alone: %.2f / %.2f ms\n", read->second.first, read->second.second);
     }
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, std::pair<double, double>> times_;
 };
 
 } // namespace

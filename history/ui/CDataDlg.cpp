@@ -602,7 +602,7 @@ void CDataDlg::recomputeScales() {
     m_chart->SetChannelScale({}, {});
     m_chart->SetChannelDivisors({1, 1, 1, 1, 1});
     if (m_loaded.samples().empty()) return; // the Max fields keep their values
-    m_scales = computeChannelScales(m_loaded.samples(), quantities(), measureDividers());
+    m_scales = m_loaded.lines().scales(quantities(), measureDividers());
     if (m_scales.maxFields)
         for (int k = 0; k < 5; ++k) m_maxFields[k]->setText(QString::number(double((*m_scales.maxFields)[size_t(k)]), 'g', 7));
     m_chart->SetChannelScale(m_scales.maxima, m_scales.minima);
@@ -627,7 +627,7 @@ void CDataDlg::rebuildChart() {
         return;
     }
     for (int k = 0; k < 5; ++k) m_chart->SetChannelColor(k + 1, m_swatches[k]->GetColor().rgb(), false);
-    m_chart->RebuildLines(m_loaded.samples(), quantities());
+    m_chart->RebuildLines(m_loaded.lines(), quantities());
 }
 
 void CDataDlg::SetQuantity(int channel, int comboIndex) {

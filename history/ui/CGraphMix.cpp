@@ -46,7 +46,10 @@ void CGraphMix::SetChannelVisible(int k, bool visible) {
     m_visible[static_cast<size_t>(k - 1)] = visible;
 }
 
-void CGraphMix::ClearSeries() { m_layers.clear(); }
+void CGraphMix::ClearSeries() {
+    m_layers.clear();
+    m_layerSources = {};
+}
 
 void CGraphMix::BreakSeries(int t) {
     for (ChartPoint& p : m_pen) p = {m_view.x(t), m_view.geometry().plotBottom};
@@ -59,13 +62,25 @@ void CGraphMix::AddPoint(int k, int32_t value, int t, QRgb colour) {
     const int x = m_view.sampleX(t);
     const int y = valueY(m_view.geometry(), m_max[i], m_min[i], value);
     if (m_view.drawsAt(x)) m_layers.draw(k - 1, {{m_pen[i].x, m_pen[i].y, x, y}}, colour, LineDetail::EverySample);
+    m_layerSources[i].reset(); // the layer no longer shows what RebuildLines drew
     m_pen[i] = {x, y};
 }
 
-void CGraphMix::RebuildLines(const std::vector<_tagSTRUCT_DATA>& samples, const ChannelQuantities& quantities) {
+void CGraphMix::RebuildLines(DayLines& lines, const ChannelQuantities& quantities) {
     ++m_lineBuilds;
-    m_layers.drawAll(channelSegments(samples, m_view, quantities, m_max, m_min, LineDetail::Columns), m_colours,
-                     LineDetail::Columns);
+    lines.prepare(quantities);
+    for (size_t k = 0; k < 5; ++k) {
+        // A channel without a line is an empty layer whatever the view.
+        const LayerSource source = channelDrawn(quantities[k], m_max[k], m_min[k])
+                                       ? LayerSource{lines.generation(), quantities[k], m_max[k], m_min[k],
+                                                     m_colours[k], m_view.ViewStart(), m_view.ViewEnd()}
+                                       : LayerSource{};
+        if (m_layerSources[k] == source) continue;
+        m_layers.redraw(static_cast<int>(k), lines.channelLine(m_view, quantities[k], m_max[k], m_min[k]),
+                        m_colours[k]);
+        m_layerSources[k] = source;
+        ++m_layerDraws[k];
+    }
 }
 
 void CGraphMix::SetReadoutSamples(const std::vector<_tagSTRUCT_DATA>* samples,

@@ -12,11 +12,13 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "ChartLayers.h"
 #include "ChartView.h"
 #include "CursorReadout.h"
+#include "LinePyramid.h"
 
 namespace relvo7::history::ui {
 
@@ -39,9 +41,11 @@ public:
     // One sample's line on channel k's layer, the way every sample is drawn one
     // by one. The dialog draws a whole day with RebuildLines instead.
     void AddPoint(int k, int32_t value, int t, QRgb colour);
-    // Clears the layers and draws every channel's lines for the samples (the
-    // column form: the same pixels as AddPoint for each sample).
-    void RebuildLines(const std::vector<_tagSTRUCT_DATA>& samples, const ChannelQuantities& quantities);
+    // Draws each channel's lines from the loaded day's pyramids (the same
+    // pixels as AddPoint for each sample, idle countdowns left as gaps). Only
+    // the layers whose data, quantity, scale, colour or view changed since
+    // they were drawn are drawn again.
+    void RebuildLines(DayLines& lines, const ChannelQuantities& quantities);
 
     // What the cursor readout reads: the loaded samples (owned by the dialog,
     // kept alive while set; null clears) and the quantity of each channel.
@@ -75,6 +79,8 @@ public:
     // How often the grid and the lines were drawn (tests: paint and cursor moves draw neither).
     int gridDraws() const { return m_gridDraws; }
     int lineBuilds() const { return m_lineBuilds; }
+    // How often channel k's layer was drawn (tests: only changed channels are).
+    int layerDraws(int k) const { return m_layerDraws[static_cast<size_t>(k - 1)]; }
     // The composed picture as painted (tests and screenshots).
     QImage composed();
 
@@ -115,6 +121,17 @@ private:
     QPoint m_dragAnchor;
     bool m_mouseOver = false;
     QString m_caption;
+    // What a channel layer shows, to skip drawing it again unchanged.
+    struct LayerSource {
+        uint64_t data = 0;
+        int quantity = -1;
+        int32_t max = 0, min = 0;
+        QRgb colour = 0;
+        double start = 0, end = 0;
+        friend bool operator==(const LayerSource&, const LayerSource&) = default;
+    };
+    std::array<std::optional<LayerSource>, 5> m_layerSources{};
+    std::array<int, 5> m_layerDraws{};
     int m_gridDraws = 0;
     int m_lineBuilds = 0;
 };

@@ -3,6 +3,7 @@
 // and any view, through the alarm history, the scales and both forms of the
 // channel lines. The column form must give the same pixels as every sample.
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "AlarmHistory.h"
 #include "ChannelScales.h"
 #include "ChartLayers.h"
+#include "LinePyramid.h"
 
 using namespace relvo7;
 using namespace relvo7::history;
@@ -22,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int anchor = data[6] * 3;
     const int width = 80 + data[7] % 200, height = 40 + data[8] % 120;
     const uint8_t stepKinds = data[9];
+    const bool inTimeOrder = data[10] & 1;
     data += 12;
     size -= 12;
 
@@ -30,8 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = 0; at + recordSize <= size && samples.size() < 4000; at += recordSize) {
         _tagSTRUCT_DATA d;
         decodeRecord(data + at, recordSize, d);
+        // The countdowns (past the short record) from the bytes too, running or idle.
+        for (int j = 0; j < 3; ++j) d.values[kQuantity_tOP + j] = d.values[3 + j] % 1200;
         samples.push_back(d);
     }
+    if (inTimeOrder)
+        std::stable_sort(samples.begin(), samples.end(),
+                         [](const auto& a, const auto& b) { return sampleSecond(a) < sampleSecond(b); });
     (void)alarmOnsets(samples);
     int32_t dividers[kDayFileValueCount];
     for (int i = 0; i < kDayFileValueCount; ++i) dividers[i] = i % 3 == 0 ? 0 : 10;
@@ -48,11 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto literal = channelSegments(samples, view, q, s.maxima, s.minima, LineDetail::EverySample);
     const auto folded = channelSegments(samples, view, q, s.maxima, s.minima, LineDetail::Columns);
-    ChartLayers a(QSize(width, height)), b(QSize(width, height));
+    DayLines lines;
+    lines.reset(&samples);
+    const ChannelScales fromLines = lines.scales(q, dividers);
+    if (fromLines.maxima != s.maxima || fromLines.minima != s.minima || fromLines.maxFields != s.maxFields) std::abort();
+    const auto pyramid = lines.segments(view, q, s.maxima, s.minima);
+    ChartLayers a(QSize(width, height)), b(QSize(width, height)), c(QSize(width, height));
     const std::array<QRgb, 5> colours = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF123456u, 0xFF654321u};
     a.drawAll(literal, colours, LineDetail::EverySample);
     b.drawAll(folded, colours, LineDetail::Columns);
+    c.drawAll(pyramid, colours, LineDetail::Columns);
     for (int k = 0; k < 5; ++k)
-        if (a.layer(k) != b.layer(k)) std::abort();
+        if (a.layer(k) != b.layer(k) || a.layer(k) != c.layer(k)) std::abort();
     return 0;
 }

@@ -354,6 +354,41 @@ TEST_F(DataDlgTest, ShowingChannelsAndMovingTheCursorOnlyCompose) {
     EXPECT_GT(chart.lineBuilds(), lines);
 }
 
+void turnWheel(QWidget* w, QPoint at, int delta, Qt::KeyboardModifiers keys);
+
+TEST_F(DataDlgTest, OnlyTheLayersOfChangedChannelsAreDrawnAgain) {
+    test::writeDayFile(folder / "10122026.db", {10, 12, 2026}, test::wanderingDay(60));
+    auto d = dialog();
+    d->show();
+    d->OpenRow(0);
+    CGraphMix& chart = d->chart();
+    d->SetQuantity(1, 1);  // iF1
+    d->SetQuantity(2, 21); // a quantity of no group, negative values
+    auto draws = [&] {
+        std::array<int, 5> n{};
+        for (int k = 1; k <= 5; ++k) n[size_t(k - 1)] = chart.layerDraws(k);
+        return n;
+    };
+    auto more = [](std::array<int, 5> before, std::initializer_list<int> channels) {
+        for (const int k : channels) ++before[size_t(k - 1)];
+        return before;
+    };
+    // Another quantity on channel 3 draws channel 3 only.
+    std::array<int, 5> before = draws();
+    d->SetQuantity(3, 21);
+    EXPECT_EQ(draws(), more(before, {3}));
+    // A colour: that channel only.
+    before = draws();
+    dialogs.addColorAnswer(0x00030201);
+    QTest::mouseDClick(d->control(1142), Qt::LeftButton); // channel 2's swatch
+    EXPECT_EQ(draws(), more(before, {2}));
+    // A view change: every channel with a line, not the empty ones.
+    before = draws();
+    turnWheel(&chart, QPoint(400, 100), 120, Qt::ControlModifier); // zoom in
+    EXPECT_LT(chart.view().span(), 86400);
+    EXPECT_EQ(draws(), more(before, {1, 2, 3}));
+}
+
 // Sends a wheel turn at `at` over the chart.
 void turnWheel(QWidget* w, QPoint at, int delta, Qt::KeyboardModifiers keys) {
     QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton, keys,

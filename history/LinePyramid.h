@@ -1,0 +1,134 @@
+#pragma once
+// The channel lines of a loaded day without walking every sample at every
+// zoom or pan. For each quantity shown, a pyramid of summaries is built once
+// (each level halves the samples, from buckets of 8 up to the whole day);
+// a view then reads, for each pixel column, the few buckets that make up the
+// column's samples, and draws at most three segments there: the line into
+// the column, the span of the points before the column's first break, and
+// the span from the plot bottom of the points after it. Those are the same
+// pixels as drawing every sample as its own line (ChartLines.h), gaps of the
+// countdowns included: a bucket of idle samples only is a gap, a bucket
+// mixing idle and values draws the values.
+//
+// The summaries keep raw values, not rows: a row is a monotone function of
+// the value, so the same pyramid serves every scale. Samples whose times run
+// backwards (a clock put back during a recording) cannot be split into
+// columns by time; such a day is drawn by the sample walk instead.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ChartLines.h"
+
+namespace relvo7::history {
+
+// What a run of samples draws in one pixel column, whatever the scale.
+struct LineSummary {
+    struct Span {
+        int32_t low = INT32_MAX, high = INT32_MIN;
+        bool empty() const { return low > high; }
+        void add(int32_t v) { low = v < low ? v : low, high = v > high ? v : high; }
+        void add(const Span& s) { low = s.low < low ? s.low : low, high = s.high > high ? s.high : high; }
+    };
+    Span head;               // points before the first break
+    Span tail;               // points after the first break (each joined to the plot bottom)
+    int32_t firstPoint = 0;  // value of the first sample that is not a gap, when a point
+    int32_t lastPoint = 0;   // value of the last sample, when a point
+    uint8_t samples = 0;     // 0 for an empty run, else 1
+    SampleMark first = SampleMark::Gap, firstSolid = SampleMark::Gap, last = SampleMark::Gap;
+    bool broken = false;     // a break among the samples
+
+    bool empty() const { return samples == 0; }
+    // The sample after the run's last.
+    void append(SampleMark mark, int32_t value) {
+        if (samples == 0) samples = 1, first = mark;
+        if (mark == SampleMark::Point) {
+            if (firstSolid == SampleMark::Gap) firstSolid = SampleMark::Point, firstPoint = value;
+            (broken ? tail : head).add(value);
+            lastPoint = value;
+        } else if (mark == SampleMark::Break) {
+            if (firstSolid == SampleMark::Gap) firstSolid = SampleMark::Break;
+            broken = true;
+        }
+        last = mark;
+    }
+    // The run that follows this one.
+    void append(const LineSummary& later) {
+        if (later.empty()) return;
+        if (empty()) {
+            *this = later;
+            return;
+        }
+        if (firstSolid == SampleMark::Gap) firstSolid = later.firstSolid, firstPoint = later.firstPoint;
+        if (broken) {
+            tail.add(later.head);
+            tail.add(later.tail);
+        } else {
+            head.add(later.head);
+            tail = later.tail;
+        }
+        broken = broken || later.broken;
+        last = later.last;
+        lastPoint = later.lastPoint;
+    }
+};
+
+// The pyramid of one quantity over the samples.
+class LinePyramid {
+public:
+    // `values` of the quantity for each sample, `breaks` 1 where a sample breaks the line.
+    LinePyramid(std::vector<int32_t> values, int quantity, const std::vector<uint8_t>& breaks);
+    // Summary of samples [begin, end).
+    LineSummary summary(size_t begin, size_t end) const;
+    SampleMark mark(size_t i) const { return marks_[i]; }
+    int32_t value(size_t i) const { return values_[i]; }
+    // Over all samples, as the channel scales count them.
+    const ValueRange& range() const { return range_; }
+
+private:
+    static constexpr int kBucketShift = 3; // level 0 holds buckets of 8 samples
+    std::vector<int32_t> values_;
+    std::vector<SampleMark> marks_;
+    ValueRange range_;
+    std::vector<std::vector<LineSummary>> levels_;
+};
+
+// The loaded day's lines: the sample times, and the pyramid of each quantity
+// built when a channel first shows it.
+class DayLines {
+public:
+    // After the samples changed (opened, appended to, cleared); null for none.
+    // The samples must stay as they are until the next reset.
+    void reset(const std::vector<_tagSTRUCT_DATA>* samples);
+    // Differs after every reset, across all DayLines (what a chart layer was drawn from).
+    uint64_t generation() const { return generation_; }
+    bool timesInOrder();
+
+    // Builds the pyramids of the quantities that have none yet, reading their
+    // values in one pass over the samples (a day is 18 MB, each value a cache
+    // line of its record), and drops those of quantities no channel shows.
+    void prepare(const ChannelQuantities& quantities);
+
+    // The channel scales of the samples (computeChannelScales from the
+    // pyramids' values, which lie together rather than one per record).
+    ChannelScales scales(const ChannelQuantities& quantities, const int32_t* dividers);
+
+    std::vector<Segment> channelLine(const ChartView& view, int quantity, int32_t max, int32_t min);
+    ChannelSegments segments(const ChartView& view, const ChannelQuantities& quantities,
+                             const std::array<int32_t, kChannelCount>& maxima,
+                             const std::array<int32_t, kChannelCount>& minima);
+
+private:
+    const LinePyramid& pyramid(int quantity);
+
+    const std::vector<_tagSTRUCT_DATA>* samples_ = nullptr;
+    std::vector<int> times_;
+    std::vector<uint8_t> breaks_;
+    bool timed_ = false; // times_ and breaks_ read
+    bool ordered_ = true;
+    uint64_t generation_ = 0;
+    std::array<std::unique_ptr<LinePyramid>, kDayFileValueCount> pyramids_;
+};
+
+} // namespace relvo7::history
