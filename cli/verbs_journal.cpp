@@ -86,7 +86,8 @@ int runJournal(const Args& args) {
     panel::RealLink link;
     const panel::IdentifyResult id = panel::identifyRelay(link, target.address, target.retries);
     panel::JournalReadResult read;
-    if (id.accepted) read = panel::readJournal(link, target.address, panel::sleepPause);
+    if (id.accepted)
+        read = panel::readJournal(link, target.address, panel::sleepPause, {}, int(attemptsFor(target.retries)));
     closeLink(target);
 
     if (!id.accepted) {

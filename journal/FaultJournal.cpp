@@ -125,7 +125,8 @@ JournalEntry decodeJournalEntry(const std::array<uint16_t, 4>& r, uint32_t total
 
 void sleepPause(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
 
-JournalReadResult readJournal(DeviceLink& link, uint32_t address, const JournalPause& pause, const JournalStop& stop) {
+JournalReadResult readJournal(DeviceLink& link, uint32_t address, const JournalPause& pause, const JournalStop& stop,
+                              int attempts) {
     JournalReadResult result;
     JournalData& d = result.data;
     uint8_t buffer[16] = {};
@@ -135,7 +136,9 @@ JournalReadResult readJournal(DeviceLink& link, uint32_t address, const JournalP
             result.status = JournalReadResult::Stopped;
             return false;
         }
-        const int got = link.read03(address, first, count, buffer, sizeof buffer);
+        int got = link.read03(address, first, count, buffer, sizeof buffer);
+        for (int attempt = 1; attempt < attempts && got < int(2 * count); ++attempt)
+            got = link.read03(address, first, count, buffer, sizeof buffer);
         if (got < int(2 * count)) {
             result.status = JournalReadResult::Failed;
             result.failedRegister = first;

@@ -68,8 +68,9 @@ void sleepPause(std::chrono::milliseconds ms);
 
 // The reads of the download on an open link, in the relay's order: pointer,
 // version, operating time, CT setting, then the five entries, each followed
-// by a 30 ms pause. A version below 15 refuses the download. Any read that
-// fails (the relay stops answering, or answers with an exception) fails the
+// by a 30 ms pause. A version below 15 refuses the download. A read is made
+// up to `attempts` times (the connection's retries); one whose attempts all
+// fail (the relay stops answering, or answers with an exception) fails the
 // whole download at once: a report built on defaults would state a wrong
 // operating time, a wrong factor or a journal with entries missing. Entries
 // whose code marks an empty slot are left out.
@@ -80,7 +81,7 @@ struct JournalReadResult {
     int linkResult = 0;          // Failed: what the link library returned for it
 };
 JournalReadResult readJournal(DeviceLink& link, uint32_t deviceAddress, const JournalPause& pause,
-                              const JournalStop& stop = {});
+                              const JournalStop& stop = {}, int attempts = 1);
 
 // The download's own connection when the panel is not polling: opened from
 // the settings without touching the library's time-out, identified as the

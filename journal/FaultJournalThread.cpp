@@ -1,5 +1,7 @@
 #include "FaultJournalThread.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -64,7 +66,8 @@ JournalOutcome download(const ConnectionSettings& settings, JournalEnvironment& 
         showFailure(prompt);
         return JournalOutcome::Failed;
     }
-    const JournalReadResult read = readJournal(link, address, env.pause, stopRequested);
+    const JournalReadResult read =
+        readJournal(link, address, env.pause, stopRequested, std::max(1, int(settings.nRetries)));
     if (ownConnection) closeJournalConnection(link, settings);
     busy(false);
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "Cp1250.h"
@@ -35,6 +36,11 @@ std::string readAll(const QString& path) {
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray b = f.readAll();
     return std::string(b.constData(), size_t(b.size()));
+}
+
+bool writeFile(const QString& path, const char* text) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == qint64(std::strlen(text));
 }
 
 std::string expectedReport() { return readAll(QStringLiteral(RELVO7_TEST_DATA "/journal_expected.html")); }
@@ -190,6 +196,9 @@ protected:
         env.dialogs = &dialogs;
         env.openFile = [this](const QString& path) { opened.push_back(path); };
         env.clock = [] { return kReportTime; };
+        // The download's own connection keeps the library's time-out as it
+        // stands (100 ms in a fresh process): generous here for a loaded machine.
+        link.setIoTimeout(500);
     }
     QString reportPath() const { return dir.filePath(QStringLiteral("report.html")); }
     std::vector<uint32_t> journalReads() const {
@@ -288,11 +297,7 @@ TEST_F(FaultJournalTest, AFailedReadFailsTheDownloadAndKeepsTheEarlierReport) {
     startSim();
     setFixedJournal(*sim);
     for (uint32_t reg : {147u, 98u, 150u, 255u, 251u}) { // pointer, time, factor, first and last entry
-        {
-            QFile old(reportPath());
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write("complete earlier report");
-        }
+        ASSERT_TRUE(writeFile(reportPath(), "complete earlier report"));
         prompt.asked.clear();
         link.clear();
         sim->failRegister(int(reg), 4); // the relay answers "slave device failure"
@@ -358,11 +363,7 @@ TEST_F(FaultJournalTest, AKnownOldRelayIsRefusedBeforeTheFileQuestion) {
 // and that file is asked about before anything is read.
 TEST_F(FaultJournalTest, ANameTypedWithoutExtensionAsksBeforeReplacingTheReport) {
     startSim();
-    {
-        QFile old(reportPath());
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old report");
-    }
+    ASSERT_TRUE(writeFile(reportPath(), "old report"));
     dialogs.addFileAnswer(dir.filePath(QStringLiteral("report")));
     prompt.answers = {PromptNo}; // keep it; the dialog shown again is cancelled
     EXPECT_EQ(RunFaultJournal(settings, env), JournalOutcome::Cancelled);
@@ -403,11 +404,7 @@ TEST_F(FaultJournalTest, FileThatCannotBeCreatedIsReportedAsAFailure) {
 
 TEST_F(FaultJournalTest, FailedWriteLeavesTheOldFileWholeAndNoPartialFile) {
     startSim();
-    {
-        QFile old(reportPath());
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old report");
-    }
+    ASSERT_TRUE(writeFile(reportPath(), "old report"));
     dialogs.addFileAnswer(reportPath());
     // Files of this process may not grow beyond 100 bytes while the report is written.
     std::signal(SIGXFSZ, SIG_IGN);
