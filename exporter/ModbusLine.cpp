@@ -1,5 +1,6 @@
 #include "ModbusLine.h"
 
+#include <linux/serial.h>
 #include <modbus/modbus.h>
 #include <sys/ioctl.h>
 
@@ -38,6 +39,17 @@ int linkCode(int error, uint32_t& exception) {
     }
 }
 
+// The kernel drives RTS high while sending and low after it, so the line
+// driver turns round by itself; the delays the board was set up with stay.
+// False when the port refuses, or takes the call but leaves the mode off.
+bool enterRs485(int fd) {
+    serial_rs485 config{};
+    ioctl(fd, TIOCGRS485, &config);
+    config.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+    config.flags &= ~static_cast<__u32>(SER_RS485_RTS_AFTER_SEND);
+    return ioctl(fd, TIOCSRS485, &config) == 0 && (config.flags & SER_RS485_ENABLED) != 0;
+}
+
 } // namespace
 
 ModbusLine::ModbusLine(LineSpec spec, std::chrono::milliseconds timeout)
@@ -73,6 +85,13 @@ bool ModbusLine::open(std::string& error) {
     }
     if (spec_.kind == LineSpec::Kind::Serial && ioctl(modbus_get_socket(ctx), TIOCEXCL) != 0) {
         error = "cannot lock " + spec_.device + ": " + std::strerror(errno);
+        modbus_close(ctx);
+        modbus_free(ctx);
+        return false;
+    }
+    if (spec_.kind == LineSpec::Kind::Serial && spec_.rs485 && !enterRs485(modbus_get_socket(ctx))) {
+        error = spec_.device + " refuses RS-485 mode (RTS on send): only a native RS-485 port (an industrial PC's, "
+                "a HAT board's) has it; a USB RS-485 adapter switches by itself, so leave ,rs485 off";
         modbus_close(ctx);
         modbus_free(ctx);
         return false;

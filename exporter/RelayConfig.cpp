@@ -56,6 +56,10 @@ bool knownBaud(long baud) {
 }
 
 void parseSerialOption(std::string_view option, LineSpec& line) {
+    if (option == "rs485") {
+        line.rs485 = true;
+        return;
+    }
     const auto eq = option.find('=');
     if (eq == std::string_view::npos) throw ConfigError("serial option '" + std::string(option) + "' needs NAME=VALUE");
     const std::string_view name = option.substr(0, eq), value = option.substr(eq + 1);
@@ -71,7 +75,7 @@ void parseSerialOption(std::string_view option, LineSpec& line) {
     } else if (name == "stop") {
         line.stopBits = static_cast<int>(number(value, "stop", 1, 2));
     } else {
-        throw ConfigError("unknown serial option '" + std::string(name) + "' (baud, parity, stop)");
+        throw ConfigError("unknown serial option '" + std::string(name) + "' (baud, parity, stop, rs485)");
     }
 }
 
@@ -83,7 +87,7 @@ std::string LineSpec::key() const {
 }
 
 std::string LineSpec::lineText() const {
-    return std::to_string(baud) + " 8" + std::string(1, parity) + std::to_string(stopBits);
+    return std::to_string(baud) + " 8" + std::string(1, parity) + std::to_string(stopBits) + (rs485 ? " RS-485" : "");
 }
 
 RelaySpec parseConnection(std::string_view connection) {

@@ -25,9 +25,10 @@ struct LineSpec {
     int baud = 9600;       // serial, 8 data bits always
     char parity = 'N';     // 'N', 'E' or 'O'
     int stopBits = 2;      // 1 or 2
+    bool rs485 = false;    // serial: the kernel's RS-485 mode, RTS on while sending
     // Relays with equal keys share one connection: "tcp:HOST:PORT" or "serial:DEVICE".
     std::string key() const;
-    // The line settings as text ("9600 8N2"); for serial lines only.
+    // The line settings as text ("9600 8N2", "9600 8N2 RS-485"); for serial lines only.
     std::string lineText() const;
     bool operator==(const LineSpec&) const = default;
 };
@@ -39,7 +40,7 @@ struct RelaySpec {
     std::string connection;  // as written, for messages
 };
 
-// "tcp:HOST[:PORT][@ADDRESS]" or "serial:DEVICE[,baud=N,parity=P,stop=N][@ADDRESS]".
+// "tcp:HOST[:PORT][@ADDRESS]" or "serial:DEVICE[,baud=N,parity=P,stop=N,rs485][@ADDRESS]".
 // Throws ConfigError with the reason.
 RelaySpec parseConnection(std::string_view connection);
 

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "ModbusLine.h"
 #include "PlantPoller.h"
 #include "RelaySimulator.h"
 #include "SimulatedBus.h"
@@ -187,6 +188,24 @@ TEST(PlantPoller, ALineThatCannotBeOpenedMarksItsRelaysDownAndStopsPromptly) {
         EXPECT_NE(s.lastError.find(s.name == "z" ? "cannot connect" : "cannot open"), std::string::npos) << s.lastError;
     }
     poller.stop();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModbusLineRs485, APortWithoutTheModeIsRefusedWithTheReason) {
+    // A pseudo-terminal has no RS-485 mode, like a USB adapter; the same
+    // line without the option opens.
+    SimulatedBus bus({1}, SimOptions{});
+    const std::string pty = bus.startPty();
+    ASSERT_FALSE(pty.empty());
+    std::string error;
+    ModbusLine rs485(parseConnection("serial:" + pty + ",rs485").line, 500ms);
+    EXPECT_FALSE(rs485.open(error));
+    EXPECT_NE(error.find("refuses RS-485 mode"), std::string::npos) << error;
+    ModbusLine plain(parseConnection("serial:" + pty).line, 500ms);
+    EXPECT_TRUE(plain.open(error)) << error;
 }
 
 } // namespace

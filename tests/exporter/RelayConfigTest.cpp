@@ -24,6 +24,8 @@ TEST(RelayConfig, ConnectionStringsNameLineAndAddress) {
         {"serial:/dev/pts/4@3", LineSpec::Kind::Serial, "serial:/dev/pts/4", 3, "9600 8N2"},
         {"serial:ttyS1,baud=19200,parity=even,stop=1@12", LineSpec::Kind::Serial, "serial:/dev/ttyS1", 12, "19200 8E1"},
         {"serial:ttyS1,parity=O@2", LineSpec::Kind::Serial, "serial:/dev/ttyS1", 2, "9600 8O2"},
+        {"serial:ttyS1,rs485@4", LineSpec::Kind::Serial, "serial:/dev/ttyS1", 4, "9600 8N2 RS-485"},
+        {"serial:/dev/ttyAMA0,baud=19200,rs485", LineSpec::Kind::Serial, "serial:/dev/ttyAMA0", 1, "19200 8N2 RS-485"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -56,6 +58,8 @@ TEST(RelayConfig, BadConnectionStringsSayWhatIsWrong) {
         {"serial:ttyS0,stop=3", "stop"},
         {"serial:ttyS0,speed=9600", "unknown serial option"},
         {"serial:ttyS0,baud", "NAME=VALUE"},
+        {"serial:ttyS0,rs232", "NAME=VALUE"},
+        {"serial:ttyS0,rs485=1", "unknown serial option"},
         {"tcp:1.2.3.4 @2", "spaces"},
         {"tcp:plant\xFFhost", "UTF-8"},           // one stray byte would spoil every label of the page
         {"serial:/dev/tty\xC3", "UTF-8"},         // a sequence cut short
