@@ -183,7 +183,7 @@ bool openJournalConnection(DeviceLink& link, const ConnectionSettings& s) {
         const std::string ip = ipAddressText(s.nIpAddress);
         if (link.tcpOpen(std::u16string(ip.begin(), ip.end()), s.nTcpPort) != 0) return false;
     } else {
-        if (link.comOpen(s.szPortName) != 0) return false;
+        if (link.comOpen(serialPortArgument(s)) != 0) return false;
         if (link.comSetup(s.nBaudIndex, s.nDataBitsIndex, s.nParityIndex, s.nStopBitsIndex) != 0) return false;
     }
     return IdentifyDevice(link, static_cast<uint32_t>(s.nDeviceAddress), s.nRetries);

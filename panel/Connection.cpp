@@ -28,7 +28,11 @@ OpenResult openTransport(DeviceLink& link, const ConnectionSettings& s) {
             return r;
         }
     } else {
-        r.linkResult = link.comOpen(s.szPortName);
+        r.linkResult = link.comOpen(serialPortArgument(s));
+        if (r.linkResult == COM_ERR_RS485) {
+            r.message = text::kMsgComRs485;
+            return r;
+        }
         if (r.linkResult != 0) {
             r.message = text::kMsgComOpen;
             // The reason and the fix, when Linux can tell (permissions, a busy port).

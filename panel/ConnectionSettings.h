@@ -20,11 +20,18 @@ struct ConnectionSettings {
     std::u16string szPassword;
     // Inputs used as buttons, not sensors.
     bool bAnalogTemp1 = false, bAnalogTemp2 = false, bAnalogCurrent = false, bAnalogVoltage = false;
+    // A serial port opened in the kernel's RS-485 mode (RTS on while sending).
+    bool rs485 = false;
 };
 
 inline constexpr uint32_t kPasswordScopeConnect = 0x10;
 
 // Only this exact text selects Modbus TCP; anything else is a serial port name.
 inline bool usesModbusTcp(const ConnectionSettings& s) { return s.szPortName == u"Modbus TCP"; }
+
+// The name COM_Open is given: the port, and ",rs485" when its RS-485 mode is asked for.
+inline std::u16string serialPortArgument(const ConnectionSettings& s) {
+    return s.rs485 ? s.szPortName + u",rs485" : s.szPortName;
+}
 
 } // namespace relvo7::panel

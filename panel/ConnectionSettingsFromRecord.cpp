@@ -1,5 +1,7 @@
 #include "ConnectionSettingsFromRecord.h"
 
+#include "SettingsStore.h"
+
 namespace relvo7::panel {
 
 ConnectionSettings connectionSettingsFrom(const SettingsRecord& r) {
@@ -21,6 +23,12 @@ ConnectionSettings connectionSettingsFrom(const SettingsRecord& r) {
     s.bAnalogTemp2 = r.bAnalogTemp2 != 0;
     s.bAnalogCurrent = r.bAnalogCurrent != 0;
     s.bAnalogVoltage = r.bAnalogVoltage != 0;
+    return s;
+}
+
+ConnectionSettings connectionSettingsFromProfile(const SettingsRecord& record) {
+    ConnectionSettings s = connectionSettingsFrom(record);
+    s.rs485 = LoadSerialRs485();
     return s;
 }
 

@@ -6,5 +6,7 @@
 namespace relvo7::panel {
 
 ConnectionSettings connectionSettingsFrom(const SettingsRecord& record);
+// The same with what the profile keeps beside the record (the RS-485 mode).
+ConnectionSettings connectionSettingsFromProfile(const SettingsRecord& record);
 
 } // namespace relvo7::panel

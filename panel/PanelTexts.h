@@ -44,6 +44,10 @@ inline constexpr const char* kFmtDateTime = "%H : %M : %S / %d.%m.%y";
 inline constexpr const char* kMsgTcpOpen = "Modbus TCP/IP - Nie można podłączyć się do węzła IP:%d.%d.%d.%d";
 inline constexpr const char* kMsgComOpen = "COM - Nie można otworzyć portu";
 inline constexpr const char* kMsgComSetup = "COM - Nie można dokonać ustawień portu";
+inline constexpr const char* kMsgComRs485 =
+    "COM - Port nie przyjmuje trybu RS-485 (RTS przy nadawaniu).\r\n\r\n"
+    "Tryb ten mają wbudowane porty RS-485 komputerów przemysłowych i nakładek. Konwerter USB-RS-485 "
+    "przełącza się sam: wyłącz opcję RS-485 w ustawieniach.";
 inline constexpr const char* kMsgIdentify = "Błąd identyfikacji urządzenia. Połączenie jest niemożliwe.\r\nMożliwe przyczyny:\r\n- brak komunikacji z urządzeniem;\r\n- podłączono niekompatybilne urządzenie.";
 inline constexpr const char* kMsgFatal = "Nieodwracalny wyjątek. Program zostanie zamknięty.";
 inline constexpr const char* kMsgLinkLost = "Połączenie zostało zerwane!";

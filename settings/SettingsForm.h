@@ -69,6 +69,8 @@ struct SettingsForm {
     // The dialog's colours while "Windows graficzny" is chosen.
     ColorRef background = 0, text = 0, parameter = 0;
     bool analogTemp1 = false, analogTemp2 = false, analogCurrent = false, analogVoltage = false;
+    // The serial port in the kernel's RS-485 mode (kept beside the record: LoadSerialRs485).
+    bool rs485 = false;
 
     // The port the form stands for: the typed text, else the chosen entry.
     QString portName() const

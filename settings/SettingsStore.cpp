@@ -140,6 +140,9 @@ int LoadProfileInt(const QString& name, int defaultValue)
 
 bool SaveProfileInt(const QString& name, int value) { return WriteValue(name, value); }
 
+bool LoadSerialRs485() { return LoadProfileInt(QStringLiteral("rs485"), 0) == 1; }
+bool SaveSerialRs485(bool on) { return SaveProfileInt(QStringLiteral("rs485"), on ? 1 : 0); }
+
 QByteArray LoadProfileBinary(const QString& name)
 {
     const QVariant v = ReadValue(name);

@@ -1,7 +1,9 @@
 #pragma once
 // The per-user profile: QSettings("Tarnwell", "CPL_RELVO7"), group "settings".
 // Values: "system" (the SettingsRecord, exactly 1128 bytes), "pow1".."pow3"
-// (integers of the panel) and "pdb" (the 28-byte recorder settings).
+// (integers of the panel), "pdb" (the 28-byte recorder settings) and "rs485"
+// (1: the serial port is opened in the kernel's RS-485 mode; kept beside the
+// record, whose layout stays as older profiles have it).
 // The profile file holds the password in plain text, so it is kept readable
 // and writable by its owner only. QtCore only.
 #include "SettingsRecord.h"
@@ -35,6 +37,9 @@ bool SaveSettings(const SettingsRecord& record);
 // The small values beside the record.
 int LoadProfileInt(const QString& name, int defaultValue);
 bool SaveProfileInt(const QString& name, int value);
+// The serial port's RS-485 mode ("rs485"); off when missing.
+bool LoadSerialRs485();
+bool SaveSerialRs485(bool on);
 // Empty when missing; callers check the length they expect (e.g. 28 for "pdb").
 QByteArray LoadProfileBinary(const QString& name);
 bool SaveProfileBinary(const QString& name, const QByteArray& bytes);

@@ -83,6 +83,6 @@ JournalButton::~JournalButton() {
     m_thread->stop([] { QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall); });
 }
 
-void JournalButton::press() { m_thread->start(connectionSettingsFrom(Settings())); }
+void JournalButton::press() { m_thread->start(connectionSettingsFromProfile(Settings())); }
 
 } // namespace relvo7::panel::ui

@@ -84,10 +84,10 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QString::fromUtf8(text::kTitleBase));
     m_engine = std::make_unique<PanelEngine>(
-        m_link, m_model, m_enginePrompt, [] { return connectionSettingsFrom(Settings()); }, options.timings);
+        m_link, m_model, m_enginePrompt, [] { return connectionSettingsFromProfile(Settings()); }, options.timings);
     m_engine->setPasswordAsker([this]() -> std::optional<std::u16string> {
         // A connection the operator has made once is made again without asking.
-        if (m_keeperAttempt) return connectionSettingsFrom(Settings()).szPassword;
+        if (m_keeperAttempt) return connectionSettingsFromProfile(Settings()).szPassword;
         const std::optional<QString> entered = passwordEntry().enterPassword();
         if (!entered) return std::nullopt;
         return entered->toStdU16String();

@@ -113,6 +113,9 @@ void CSettingsDlg::buildControls()
     m_dataBits = List(this, 1008, DataBitsEntries());
     m_parity = List(this, 1009, ParityEntries());
     m_stopBits = List(this, 1010, StopBitsEntries());
+    m_rs485 = new QCheckBox(T::Rs485Box, this);
+    m_rs485->setObjectName(QStringLiteral("rs485"));
+    m_rs485->setToolTip(T::Rs485Tip);
     m_ip = Named(new QLineEdit(this), 1168);
     m_ip->setValidator(new QRegularExpressionValidator(QRegularExpression(IpAddressPattern()), m_ip));
     m_tcpPort = DigitsEdit(this, 1030);
@@ -124,7 +127,8 @@ void CSettingsDlg::buildControls()
     auto* cg = new QGridLayout(comm);
     const std::pair<QString, QWidget*> commRows[] = {
         {T::Control1006, m_port},    {T::Control1007, m_baud},     {T::Control1008, m_dataBits},
-        {T::Control1009, m_parity},  {T::Control1010, m_stopBits}, {T::Control1168, m_ip},
+        {T::Control1009, m_parity},  {T::Control1010, m_stopBits}, {T::Rs485Caption, m_rs485},
+        {T::Control1168, m_ip},
         {T::Control1030, m_tcpPort}, {T::Control1027, m_address},  {T::Control1012, m_timeout},
         {T::Control1167, m_retries},
     };
@@ -258,6 +262,7 @@ void CSettingsDlg::connectControls()
     connect(m_dataBits, &QComboBox::currentIndexChanged, this, [this](int i) { m_form.dataBits = i; });
     connect(m_parity, &QComboBox::currentIndexChanged, this, [this](int i) { m_form.parity = i; });
     connect(m_stopBits, &QComboBox::currentIndexChanged, this, [this](int i) { m_form.stopBits = i; });
+    connect(m_rs485, &QCheckBox::toggled, this, [this](bool on) { m_form.rs485 = on; });
     connect(m_ip, &QLineEdit::textChanged, this, [this](const QString& t) { ParseIpAddress(t, m_form.ipAddress); });
     connect(m_tcpPort, &QLineEdit::textChanged, this, [this](const QString& t) { m_form.tcpPort = t; });
     connect(m_address, &QLineEdit::textChanged, this, [this](const QString& t) { m_form.deviceAddress = t; });
@@ -307,6 +312,7 @@ void CSettingsDlg::connectControls()
 void CSettingsDlg::loadControls()
 {
     m_form = LoadControls(m_record, m_ports);
+    m_form.rs485 = LoadSerialRs485();
     showForm();
     applyPasswordRule();
     applyColourStyle();
@@ -323,13 +329,14 @@ void CSettingsDlg::showForm()
         QSignalBlocker(m_autoConnect), QSignalBlocker(m_protect),     QSignalBlocker(m_analogTemp1),
         QSignalBlocker(m_analogTemp2), QSignalBlocker(m_analogCurrent), QSignalBlocker(m_analogVoltage),
         QSignalBlocker(m_scope[0]),    QSignalBlocker(m_scope[1]),    QSignalBlocker(m_scope[2]),
-        QSignalBlocker(m_scope[3]),    QSignalBlocker(m_scope[4]),
+        QSignalBlocker(m_scope[3]),    QSignalBlocker(m_scope[4]),    QSignalBlocker(m_rs485),
     };
     SetIndex(m_port, m_form.port);
     SetIndex(m_baud, m_form.baud);
     SetIndex(m_dataBits, m_form.dataBits);
     SetIndex(m_parity, m_form.parity);
     SetIndex(m_stopBits, m_form.stopBits);
+    m_rs485->setChecked(m_form.rs485);
     m_ip->setText(IpAddressText(m_form.ipAddress));
     m_tcpPort->setText(m_form.tcpPort);
     m_address->setText(m_form.deviceAddress);
@@ -354,6 +361,7 @@ void CSettingsDlg::applyTransportRule()
     const bool tcp = m_form.tcpSelected();
     for (QComboBox* c : {m_baud, m_dataBits, m_parity, m_stopBits})
         c->setEnabled(!tcp);
+    m_rs485->setEnabled(!tcp);
     m_ip->setEnabled(tcp);
     m_tcpPort->setEnabled(tcp);
     m_port->setEnabled(true);
@@ -436,6 +444,8 @@ void CSettingsDlg::restoreDefaults()
         return;
     m_record = DefaultSettingsRecord();
     loadControls();
+    m_form.rs485 = false;   // saved with the rest
+    showForm();
 }
 
 QLineEdit* CSettingsDlg::invalidField()
@@ -473,7 +483,7 @@ void CSettingsDlg::storeControls()
         m_port->lineEdit()->selectAll();
         return;
     }
-    if (SaveSettings(m_record))
+    if (SaveSettings(m_record) && SaveSerialRs485(m_form.rs485))
         ApplyAutostart(m_record.bAutoStart != 0);
     else
         prompt().error(SettingsTexts::SaveFailed);

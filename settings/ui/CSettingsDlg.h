@@ -65,6 +65,7 @@ private:
     QCheckBox *m_topMost, *m_autoStart, *m_autoConnect, *m_protect;
     QCheckBox* m_scope[5];
     QCheckBox *m_analogTemp1, *m_analogTemp2, *m_analogCurrent, *m_analogVoltage;
+    QCheckBox* m_rs485;
     QRadioButton *m_plain, *m_graphic;
     QPushButton *m_bgButton, *m_textButton, *m_paramButton, *m_changePassword;
     QPushButton *m_save, *m_defaults, *m_close;

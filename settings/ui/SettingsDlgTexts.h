@@ -9,6 +9,11 @@ inline const QString Control1007 = QStringLiteral("Prędkość (bit/s):");
 inline const QString Control1008 = QStringLiteral("Bity danych:");
 inline const QString Control1009 = QStringLiteral("Parzystość:");
 inline const QString Control1010 = QStringLiteral("Bity stopu:");
+inline const QString Rs485Caption = QStringLiteral("RS-485:");
+inline const QString Rs485Box = QStringLiteral("port RS-485 komputera (RTS przy nadawaniu)");
+inline const QString Rs485Tip = QStringLiteral(
+    "Dla wbudowanych portów RS-485 (komputery przemysłowe, nakładki): jądro przełącza kierunek linii sygnałem RTS. "
+    "Konwertery USB-RS-485 przełączają się same i tego nie potrzebują.");
 inline const QString Control1168 = QStringLiteral("Adres IP:");
 inline const QString Control1030 = QStringLiteral("Port:");
 inline const QString Control1027 = QStringLiteral("Adres urządzenia:");

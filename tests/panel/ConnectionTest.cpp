@@ -54,6 +54,26 @@ INSTANTIATE_TEST_SUITE_P(Versions, Identification,
 
 using Connection = SimPanelTest;
 
+TEST_F(Connection, Rs485ModeRefusedByThePortHasItsOwnMessage) {
+    // A pseudo-terminal refuses the kernel's RS-485 mode like a USB adapter;
+    // the same port without the option connects.
+    startSim();
+    const std::string pty = sim->startRtuPty();
+    ASSERT_FALSE(pty.empty());
+    settings.szPortName = std::u16string(pty.begin(), pty.end());
+    settings.rs485 = true;
+    engine().ToggleConnection();
+    EXPECT_FALSE(engine().connected());
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.texts()[0], text::kMsgComRs485);
+    EXPECT_EQ(COM_IsOpen(), 0);
+    prompt.asked.clear();
+    settings.rs485 = false;
+    connect();
+    EXPECT_TRUE(prompt.asked.empty());
+    engine().ToggleConnection();
+}
+
 TEST_F(Connection, OnlyTheExactNameSelectsModbusTcp) {
     startSim();
     for (const char16_t* name : {u"modbus tcp", u"Modbus TCP ", u"MODBUS TCP"}) {

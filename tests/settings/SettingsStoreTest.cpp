@@ -104,6 +104,14 @@ TEST_F(SettingsStoreTest, SmallValuesBesideTheRecord)
     ASSERT_TRUE(SaveSettings());
     EXPECT_EQ(LoadProfileBinary(QStringLiteral("pdb")), pdb);
     EXPECT_EQ(LoadProfileInt(QStringLiteral("pow2"), 0), 14);
+
+    // The RS-485 mode: off when missing or not 1, and the record keeps its 1128 bytes.
+    EXPECT_FALSE(LoadSerialRs485());
+    ASSERT_TRUE(SaveSerialRs485(true));
+    EXPECT_TRUE(LoadSerialRs485());
+    EXPECT_EQ(readRaw(QStringLiteral("system")).size(), 1128);
+    writeRaw(QStringLiteral("rs485"), QStringLiteral("yes"));
+    EXPECT_FALSE(LoadSerialRs485());
 }
 
 TEST_F(SettingsStoreTest, SaveReportsAnUnwritableProfile)
