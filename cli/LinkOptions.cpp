@@ -15,6 +15,11 @@ const std::vector<std::string>& linkValueOptions() {
     return names;
 }
 
+const std::vector<std::string>& linkFlagOptions() {
+    static const std::vector<std::string> names = {"--rs485"};
+    return names;
+}
+
 namespace {
 
 std::string resolveIpv4(const std::string& host) {
@@ -50,6 +55,7 @@ LinkTarget linkTargetFromArgs(const Args& args) {
     auto tcp = args.value("--tcp");
     auto serial = args.value("--serial");
     if (tcp && serial) throw UsageError("give either --tcp or --serial, not both");
+    if (tcp && args.flag("--rs485")) throw UsageError("--rs485 is a mode of a serial port: give it with --serial");
     if (!tcp && !serial) throw UsageError("say how to reach the relay: --tcp HOST[:PORT] or --serial DEVICE");
     if (tcp) {
         t.tcp = true;
@@ -71,6 +77,7 @@ LinkTarget linkTargetFromArgs(const Args& args) {
         t.dataBitsIndex = choice(args, "--data", {"5", "6", "7", "8"}, 3, {0, 1, 2, 3});
         t.parityIndex = choice(args, "--parity", {"none", "odd", "even"}, 0, {0, 1, 2});
         t.stopBitsIndex = choice(args, "--stop", {"1", "2"}, 2, {0, 2});
+        t.rs485 = args.flag("--rs485");
     }
     t.address = static_cast<uint32_t>(args.integer("--address", 1, 0, 255));
     t.timeoutMs = static_cast<uint32_t>(args.integer("--timeout", 500, 1, 600000));
@@ -89,7 +96,13 @@ bool openLink(const LinkTarget& t, std::string& error) {
         }
         return true;
     }
-    int rc = COM_Open(toUtf16(t.device).c_str());
+    int rc = COM_Open(toUtf16(t.rs485 ? t.device + ",rs485" : t.device).c_str());
+    if (rc == COM_ERR_RS485) {
+        error = "serial port " + t.device + " refuses RS-485 mode (RTS on send): only a native RS-485 port "
+                "(an industrial PC's, a HAT board's) has it; a USB RS-485 adapter switches by itself, so leave --rs485 off";
+        COM_Close();
+        return false;
+    }
     if (rc != LINK_OK) {
         error = "cannot open serial port " + t.device + " (" + describeLinkResult(rc) + ")";
         const std::string why = panel::serialProblemTextEn(panel::diagnoseSerialPort(toUtf16(t.device)));
@@ -122,6 +135,7 @@ std::string describeLinkResult(int code) {
     case TCP_ERR_CONNECT: return "connection refused or failed";
     case LINK_ERR_LENGTH: return "length error";
     case TCP_ERR_STARTUP: return "network start-up failed";
+    case COM_ERR_RS485: return "port refuses RS-485 mode";
     case MODBUS_ERR_IO: return "no transport open or I/O error";
     case MODBUS_ERR_TIMEOUT: return "time-out";
     case MODBUS_ERR_EXCEPTION: return "exception code " + std::to_string(MODBUS_GetDeviceError());

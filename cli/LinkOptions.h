@@ -21,10 +21,13 @@ struct LinkTarget {
     uint32_t address = 1;      // Modbus device address
     uint32_t timeoutMs = 500;
     uint32_t retries = 3;      // attempts per operation (0 still makes one)
+    bool rs485 = false;        // the serial port in the kernel's RS-485 mode (RTS on while sending)
 };
 
 // Option names the link verbs accept (each takes a value).
 const std::vector<std::string>& linkValueOptions();
+// Options of the link verbs that take no value ("--rs485").
+const std::vector<std::string>& linkFlagOptions();
 
 // Throws UsageError when neither --tcp nor --serial is given or a value is bad.
 LinkTarget linkTargetFromArgs(const Args& args);

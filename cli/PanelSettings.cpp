@@ -20,6 +20,7 @@ panel::ConnectionSettings connectionSettingsFromTarget(const LinkTarget& t) {
         s.nDataBitsIndex = t.dataBitsIndex;
         s.nParityIndex = t.parityIndex;
         s.nStopBitsIndex = t.stopBitsIndex;
+        s.rs485 = t.rs485;
     }
     s.nDeviceAddress = static_cast<int32_t>(t.address);
     s.nTimeout = t.timeoutMs;

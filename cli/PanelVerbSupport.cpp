@@ -54,7 +54,7 @@ panel::ConnectionSettings settingsFor(const Args& args) {
 #ifdef RELVO7_PANEL_WITH_SETTINGS
     SettingsRecord record = DefaultSettingsRecord();
     LoadSettings(record); // a missing or damaged profile leaves the defaults
-    panel::ConnectionSettings s = panel::connectionSettingsFrom(record);
+    panel::ConnectionSettings s = panel::connectionSettingsFromProfile(record);
     s.bPassword = false; // the terminal user owns the profile; no dialog to ask in
     if (s.szPortName.empty())
         throw UsageError("no port is saved in the settings: give --tcp HOST[:PORT] or --serial DEVICE");

@@ -29,6 +29,8 @@ void printHelp(std::ostream& out) {
            "  --data 5|6|7|8           data bits (8)\n"
            "  --parity none|odd|even   parity (none)\n"
            "  --stop 1|2               stop bits (2)\n"
+           "  --rs485                  the serial port in the kernel's RS-485 mode, RTS on while\n"
+           "                           sending (native RS-485 ports; USB adapters need no option)\n"
            "  --address N              relay address (1)\n"
            "  --timeout MS             reply time-out in milliseconds (500)\n"
            "  --retries N              attempts per operation (3)\n"
@@ -93,7 +95,10 @@ int main(int argc, char** argv) {
     std::set<std::string> valueOptions(verb->valueOptions.begin(), verb->valueOptions.end());
     std::set<std::string> flagOptions(verb->flagOptions.begin(), verb->flagOptions.end());
     flagOptions.insert("--json");
-    if (verb->usesLink) valueOptions.insert(linkValueOptions().begin(), linkValueOptions().end());
+    if (verb->usesLink) {
+        valueOptions.insert(linkValueOptions().begin(), linkValueOptions().end());
+        flagOptions.insert(linkFlagOptions().begin(), linkFlagOptions().end());
+    }
     try {
         Args args = Args::parse(rest, valueOptions, flagOptions);
         return verb->run(args);

@@ -147,6 +147,19 @@ TEST(CliWithoutRelay, RefusedVersionAndClosedPortExitOne) {
     EXPECT_NE(closed.out.find("cannot connect"), std::string::npos) << closed.out;
 }
 
+TEST(CliSerial, Rs485IsAskedOfThePortAndARefusalSaysWhy) {
+    // A pseudo-terminal has no RS-485 mode: the kernel refuses it as it
+    // refuses it for a USB adapter. Without the option the same port serves.
+    relvo7::sim::RelaySimulator relay;
+    const std::string pty = relay.startRtuPty();
+    ASSERT_FALSE(pty.empty());
+    CtlRun refused = relvo7ctl("identify --retries 1 --serial " + pty + " --rs485");
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_NE(refused.out.find("refuses RS-485 mode"), std::string::npos) << refused.out;
+    CtlRun plain = relvo7ctl("identify --serial " + pty);
+    EXPECT_EQ(plain.status, 0) << plain.out;
+}
+
 TEST(CliUsage, MistakesExitTwoWithAReason) {
     const struct {
         const char* args;
@@ -159,6 +172,7 @@ TEST(CliUsage, MistakesExitTwoWithAReason) {
         {"read 100 --bogus --tcp 127.0.0.1", "unknown option --bogus"},
         {"identify", "--tcp HOST[:PORT] or --serial DEVICE"},
         {"identify --tcp 127.0.0.1 --serial ttyS0", "not both"},
+        {"identify --tcp 127.0.0.1 --rs485", "give it with --serial"},
         {"identify --serial ttyS0 --baud 4800", "--baud must be 9600|19200"},
         {"identify --tcp 127.0.0.1:0", "port must be"},
         {"write 237 70000 --tcp 127.0.0.1", "VALUE must be"},
