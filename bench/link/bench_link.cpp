@@ -1,12 +1,19 @@
 // Transactions per second of the link library against libmodbus's own client:
 // both read 10 registers from register 100 of the same libmodbus server, over
-// TCP loopback and over RTU on a pseudo-terminal, taking turns within a run.
-// The server runs twice: in this process (where it takes turns with the
-// client measured, so both clients go at the server's pace) and in a process
-// of its own (bench_link_server), where the clients' own costs show.
-// Each line gives the medians over the runs, the ratio being taken per run.
-//   bench_link [seconds per client and run, default 1] [runs, default 5] [tcp|rtu, default both]
+// TCP loopback and over RTU on a pseudo-terminal. The server runs twice: in a
+// process of its own (bench_link_server), where the clients' own costs show,
+// and in this process, where it takes turns with the client measured.
+// The clients take turns in many short slices (a pair: one slice each, the
+// order alternating), so a burst of load on the machine falls on both alike;
+// each pair gives one ratio, and the line gives the median with the middle
+// half and the whole range of the pairs. On a machine of two or more CPUs both
+// clients run on CPU 0 (the library's receiver thread with them) and the
+// server on CPU 1.
+//   bench_link [pairs, default 300] [transactions per slice, default 200] [tcp|rtu, default both]
+//   bench_link PAIRS SLICE tcp-library|tcp-libmodbus: that client alone against the server in its own
+//     process, pairs x slice transactions, nothing printed (for perf stat -e context-switches ...)
 #include <modbus/modbus.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -101,89 +108,113 @@ struct LibmodbusClient : Client {
     uint16_t regs_[10] = {};
 };
 
-// Transactions done and time spent by one client over the slices of a run.
-struct Tally {
-    long transactions = 0;
-    double seconds = 0;
-    double rate() const { return seconds > 0 ? transactions / seconds : 0; }
-};
-
-bool slice(Client& client, double seconds, Tally& tally)
+// Transactions per second of one slice of `count` transactions; 0 on a failure.
+double slice(Client& client, int count)
 {
     const auto start = Clock::now();
-    const auto end = start + std::chrono::duration<double>(seconds);
-    long n = 0;
-    while (Clock::now() < end) {
+    for (int i = 0; i < count; ++i)
         if (!client.once())
-            return false;
-        ++n;
-    }
-    tally.transactions += n;
-    tally.seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    return true;
+            return 0;
+    return count / std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Both clients against one endpoint, `runs` times; prints one line. Within a
-// run the clients take turns in ten slices each, so a burst of load on the
-// machine falls on both alike. Over TCP both stay connected for the run; the
-// serial port is held by one client at a time (the link library locks it).
-bool measure(const char* label, const Endpoint& at, double seconds, int runs)
+double quantile(std::vector<double> v, double q)
 {
-    constexpr int kSlices = 10;
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+// Pins the calling thread (and the threads it starts from now on) to one CPU;
+// false where the machine has a single CPU or refuses.
+bool pinTo(int cpu)
+{
+    if (sysconf(_SC_NPROCESSORS_ONLN) < 2)
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+bool pinned = false;   // set by main: clients on CPU 0, servers started on CPU 1
+int onlyClient = -1;   // 0 or 1: only the link library or only libmodbus (for perf stat), no ratio
+
+// Starts the server's threads (or process) on CPU 1, then puts the caller back on CPU 0.
+template <typename Start>
+auto onServerCpu(Start start)
+{
+    if (pinned)
+        pinTo(1);
+    auto result = start();
+    if (pinned)
+        pinTo(0);
+    return result;
+}
+
+// Both clients against one endpoint in `pairs` pairs of slices; prints one
+// line. Over TCP both stay connected; the serial port is held by one client
+// at a time (the link library locks it), so each slice opens and closes it.
+bool measure(const char* label, const Endpoint& at, int pairs, int perSlice)
+{
     LibraryClient library(at);
     LibmodbusClient libmodbus(at);
-    std::vector<double> lib, mb, ratio;
-    for (int r = 0; r < runs; ++r) {
-        Tally l, m;
-        if (at.tcp && (!library.open() || !libmodbus.open()))
+    if (at.tcp && (!library.open() || !libmodbus.open()))
+        return false;
+    for (int i = 0; i < 50; ++i)   // warm up
+        if (at.tcp && (!library.once() || !libmodbus.once()))
             return false;
-        for (int i = 0; i < 50; ++i)   // warm up
-            if (at.tcp && (!library.once() || !libmodbus.once()))
+    std::vector<double> lib, mb, ratio;
+    for (int p = 0; p < pairs; ++p) {
+        double rate[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const int which = (p + k) % 2;   // 0: library, 1: libmodbus; the order alternates
+            if (onlyClient >= 0 && which != onlyClient)
+                continue;
+            Client& c = which == 0 ? static_cast<Client&>(library) : static_cast<Client&>(libmodbus);
+            if (!at.tcp && !c.open())
                 return false;
-        for (int i = 0; i < kSlices; ++i) {
-            for (Client* c : {static_cast<Client*>(&library), static_cast<Client*>(&libmodbus)}) {
-                if (!at.tcp && !c->open())
-                    return false;
-                const bool ok = slice(*c, seconds / kSlices, c == &library ? l : m);
-                if (!at.tcp)
-                    c->close();
-                if (!ok)
-                    return false;
-            }
+            rate[which] = slice(c, perSlice);
+            if (!at.tcp)
+                c.close();
+            if (rate[which] <= 0)
+                return false;
         }
-        if (at.tcp) {
-            library.close();
-            libmodbus.close();
-        }
-        lib.push_back(l.rate());
-        mb.push_back(m.rate());
-        ratio.push_back(l.rate() / m.rate());
+        if (onlyClient >= 0)
+            continue;
+        lib.push_back(rate[0]);
+        mb.push_back(rate[1]);
+        ratio.push_back(rate[0] / rate[1]);
     }
-    std::printf("%-30s link library %8.0f tx/s   libmodbus %8.0f tx/s   ratio %.2f  (runs:", label, median(lib),
-                median(mb), median(ratio));
-    for (double x : ratio)
-        std::printf(" %.2f", x);
-    std::printf(")\n");
+    if (at.tcp) {
+        library.close();
+        libmodbus.close();
+    }
+    if (onlyClient >= 0)
+        return true;
+    std::printf("%-30s link library %7.0f tx/s  libmodbus %7.0f tx/s  ratio %.3f (middle half %.3f-%.3f, "
+                "range %.2f-%.2f, %d pairs)\n",
+                label, median(lib), median(mb), median(ratio), quantile(ratio, 0.25), quantile(ratio, 0.75),
+                quantile(ratio, 0), quantile(ratio, 1), pairs);
     std::fflush(stdout);
     return true;
 }
 
-bool inProcess(bool tcp, double seconds, int runs)
+bool inProcess(bool tcp, int pairs, int perSlice)
 {
     if (tcp) {
         ModbusTestServer server = ModbusTestServer::tcp();
-        server.start();
-        return measure("TCP, server in this process", {true, server.port(), {}}, seconds, runs);
+        onServerCpu([&] { server.start(); return true; });
+        return measure("TCP, server in this process", {true, server.port(), {}}, pairs, perSlice);
     }
     PtyPair pty;
     ModbusTestServer server = ModbusTestServer::rtu(pty.master());
-    server.start();
-    return measure("RTU, server in this process", {false, 0, pty.slavePath()}, seconds, runs);
+    onServerCpu([&] { server.start(); return true; });
+    return measure("RTU, server in this process", {false, 0, pty.slavePath()}, pairs, perSlice);
 }
 
 // bench_link_server as a child: its first line names the endpoint; closing
 // its standard input ends it.
-bool ownProcess(bool tcp, double seconds, int runs)
+bool ownProcess(bool tcp, int pairs, int perSlice)
 {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0)
@@ -199,7 +230,8 @@ bool ownProcess(bool tcp, double seconds, int runs)
     char rtuMode[] = "rtu";
     char* argv[] = {program, tcp ? mode : rtuMode, nullptr};
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, environ);
+    const int spawned =
+        onServerCpu([&] { return posix_spawn(&child, program, &actions, nullptr, argv, environ); });
     posix_spawn_file_actions_destroy(&actions);
     close(toChild[0]);
     close(fromChild[1]);
@@ -223,8 +255,8 @@ bool ownProcess(bool tcp, double seconds, int runs)
             at.port = static_cast<uint16_t>(std::atoi(line.c_str()));
         else
             at.device = line;
-        ok = measure(tcp ? "TCP, server in its own process" : "RTU, server in its own process", at, seconds,
-                     runs);
+        ok = measure(tcp ? "TCP, server in its own process" : "RTU, server in its own process", at, pairs,
+                     perSlice);
     }
     close(toChild[1]);   // end of input: the server stops
     int status = 0;
@@ -236,15 +268,21 @@ bool ownProcess(bool tcp, double seconds, int runs)
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    const int perSlice = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     signal(SIGPIPE, SIG_IGN);
     DLL_SetIOTimeout(1000);
-    std::printf("read of 10 registers from register 100; %d runs of %.1f s per client; medians\n", runs, seconds);
+    pinned = pinTo(0);
+    std::printf("read of 10 registers from register 100; %d pairs of %d-transaction slices; %s\n", pairs, perSlice,
+                pinned ? "clients on CPU 0, server on CPU 1" : "not pinned");
     const std::string only = argc > 3 ? argv[3] : "";
+    if (only == "tcp-library" || only == "tcp-libmodbus") {
+        onlyClient = only == "tcp-library" ? 0 : 1;
+        return ownProcess(true, pairs, perSlice) ? 0 : 1;
+    }
     const bool tcp = only != "rtu", rtu = only != "tcp";
-    const bool ok = (!tcp || (ownProcess(true, seconds, runs) && inProcess(true, seconds, runs))) &&
-                    (!rtu || (ownProcess(false, seconds, runs) && inProcess(false, seconds, runs)));
+    const bool ok = (!tcp || (ownProcess(true, pairs, perSlice) && inProcess(true, pairs, perSlice))) &&
+                    (!rtu || (ownProcess(false, pairs, perSlice) && inProcess(false, pairs, perSlice)));
     if (!ok)
         std::fprintf(stderr, "a transaction failed\n");
     return ok ? 0 : 1;
