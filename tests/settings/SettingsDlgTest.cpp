@@ -94,6 +94,26 @@ TEST_F(SettingsDlgTest, TransportRuleFollowsThePortChoice)
     EXPECT_FALSE(enabled(*dlg, 1168));
 }
 
+TEST_F(SettingsDlgTest, Rs485IsASerialOptionKeptBesideTheRecord)
+{
+    AssignSettingsText(Settings().szPortName, QStringLiteral("ttyS0"));
+    ASSERT_TRUE(SaveSerialRs485(true));
+    auto dlg = open();
+    auto* rs485 = dlg->findChild<QCheckBox*>(QStringLiteral("rs485"));
+    ASSERT_NE(rs485, nullptr);
+    EXPECT_TRUE(rs485->isChecked());
+    EXPECT_TRUE(rs485->isEnabled());
+    child<QComboBox>(*dlg, 1006)->setCurrentIndex(2); // "Modbus TCP"
+    EXPECT_FALSE(rs485->isEnabled());
+    child<QComboBox>(*dlg, 1006)->setCurrentIndex(0);
+    QTest::mouseClick(rs485, Qt::LeftButton, {}, QPoint(8, rs485->height() / 2));
+    EXPECT_FALSE(rs485->isChecked());
+    EXPECT_TRUE(LoadSerialRs485()); // nothing is written before "Zapisz i zakończ"
+    click(*dlg, 1002);
+    EXPECT_FALSE(LoadSerialRs485());
+    EXPECT_EQ(SettingsText(stored().szPortName), QStringLiteral("ttyS0"));
+}
+
 TEST_F(SettingsDlgTest, AbsentPortSelectsTheFirstEntryAndSavingStoresIt)
 {
     AssignSettingsText(Settings().szPortName, QStringLiteral("ttyACM7"));
