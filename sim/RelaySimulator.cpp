@@ -82,6 +82,7 @@ struct RelaySimulator::Impl final : RequestHandler {
             r.silent = true;
             return r;
         }
+        ++readRequests[first];
         for (int i = 0; i < count; ++i) {
             const int reg = first + i;
             if (auto it = failing.find(reg); it != failing.end()) {
@@ -133,6 +134,7 @@ struct RelaySimulator::Impl final : RequestHandler {
     bool stopping = false;         // guarded by mutex
     Clock::time_point silentUntil{}; // guarded by mutex
     std::map<int, int> failing;    // guarded by mutex
+    std::map<int, uint64_t> readRequests; // answered reads by first register; guarded by mutex
     std::thread clockThread;
     TcpServer tcp{*this};
     RtuServer rtu{*this, options.address, options.baud, options.lineDelay};
@@ -245,6 +247,13 @@ void RelaySimulator::silenceFor(int milliseconds)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->silentUntil = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+}
+
+uint64_t RelaySimulator::readRequestsAt(int firstRegister) const
+{
+    std::lock_guard lock(impl_->mutex);
+    const auto it = impl_->readRequests.find(firstRegister);
+    return it == impl_->readRequests.end() ? 0 : it->second;
 }
 
 void RelaySimulator::failRegister(int reg, int exceptionCode)

@@ -92,6 +92,9 @@ public:
     void freeze(bool frozen);                // values stop changing
     void silenceFor(int milliseconds);       // stop answering for a while
     void failRegister(int reg, int exceptionCode); // answer reads of reg with this exception (0 = clear)
+    // Read requests starting at `firstRegister` that were answered (a test
+    // waits for a client to reach a step, e.g. polling after identification).
+    uint64_t readRequestsAt(int firstRegister) const;
     void advanceSeconds(double seconds);     // run the model forward (tests; also used by the clock)
 
     // One console line (the same commands as relvo7-sim's standard input);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "MotorCommandCases.h"
 #include "RelaySimulator.h"
 
 namespace {
@@ -80,10 +81,62 @@ TEST_F(CliAgainstSimulator, DeviceRefusalsAndSilenceAreNamedAndExitOne) {
     EXPECT_NE(silent.out.find("time-out"), std::string::npos) << silent.out;
 }
 
+TEST_F(CliAgainstSimulator, WriteStoresTheValueAndANegativeValueAsItsTwosComplement) {
+    sim_.freeze(true);
+    CtlRun r = relvo7ctl("write 194 7" + tcp_); // C1c: temperature correction -9..9
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "register 194 = 7 written\n");
+    EXPECT_EQ(sim_.registerValue(194), 7);
+
+    CtlRun negative = relvo7ctl("write 194 -9 --json" + tcp_);
+    EXPECT_EQ(negative.status, 0) << negative.out;
+    EXPECT_EQ(negative.out, "{\"register\":194,\"value\":-9,\"written\":true}\n");
+    EXPECT_EQ(sim_.registerValue(194), 0xFFF7);
+}
+
+// Each row against a relay of its own: the motor's state after the command
+// tells whether the code reached the relay, and what the relay holds in 237.
+TEST(CliMotorCommands, CodeGatesAndConfirmation) {
+    using relvo7::sim::RelaySimulator;
+    for (const auto& c : relvo7::testing::kMotorCommandCases) {
+        SCOPED_TRACE(relvo7::testing::describe(c));
+        relvo7::sim::SimOptions options;
+        options.version = c.version;
+        options.commissioned = true; // rated current, motor running
+        RelaySimulator relay(options);
+        relay.freeze(true);
+        relay.setRegister(221, c.remote);
+        const std::string verb = c.verb;
+        if (verb == "start") relay.stopMotor();
+        if (verb == "reset") relay.trip(relvo7::sim::Protection::OverCurrent);
+        const int port = relay.startTcp();
+        ASSERT_GT(port, 0);
+
+        // Standard input is not a terminal: without --yes nothing may be asked or written.
+        const CtlRun r = relvo7ctl(verb + (c.confirmed ? " --yes" : "") + " --tcp 127.0.0.1:" +
+                                   std::to_string(port) + " < /dev/null");
+        const relvo7::sim::SimStatus after = relay.status();
+        if (c.written) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(r.out, verb + ": code " + std::to_string(c.code) + " written to register 237\n");
+            EXPECT_EQ(relay.registerValue(237), c.code);
+        } else {
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_NE(r.out.find(c.refusal), std::string::npos) << r.out;
+        }
+        if (verb == "start") EXPECT_EQ(after.running, c.written);
+        if (verb == "stop") EXPECT_EQ(after.running, !c.written);
+        if (verb == "reset") EXPECT_EQ(after.fault, !c.written);
+    }
+}
+
 TEST_F(CliAgainstSimulator, StatsCountsTheTimeOutsOfASilentRelay) {
-    // The relay falls silent for a second in the middle of a three-second run.
+    // The relay falls silent for a second once polling has begun (identification
+    // done: block 150 is the first the cycle reads), within a three-second run.
     std::thread silencer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (sim_.readRequestsAt(150) == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         sim_.silenceFor(1000);
     });
     CtlRun r = relvo7ctl("stats --duration 3 --json --timeout 200" + tcp_);

@@ -1,4 +1,7 @@
 // START, STOP and RESET against the relay simulator.
+#include <cctype>
+
+#include "MotorCommandCases.h"
 #include "PanelIds.h"
 #include "PanelTestSupport.h"
 #include "PanelTexts.h"
@@ -97,5 +100,55 @@ TEST_F(MotorCommands, WithoutAConnectionTheButtonsHide) {
     EXPECT_TRUE(prompt.asked.empty());
     EXPECT_TRUE(link.writes().empty());
 }
+
+// relvo7ctl's table through the panel: a command it refuses is a button the
+// panel does not show; an offered one writes its code once the operator agrees.
+class MotorCommandTable : public SimPanelTest,
+                          public ::testing::WithParamInterface<relvo7::testing::MotorCommandCase> {};
+
+TEST_P(MotorCommandTable, ButtonShownOnlyWhereTheCommandWorksAndWritesItsCode) {
+    const auto& c = GetParam();
+    SCOPED_TRACE(relvo7::testing::describe(c));
+    const std::string verb = c.verb;
+    startSim(c.version);
+    quietRelay();
+    sim->setRegister(221, c.remote);
+    if (verb == "stop") sim->startMotor();
+    if (verb == "reset") sim->trip(sim::Protection::OverCurrent);
+    connect();
+    ASSERT_TRUE(waitCycles(1)); // cycle 1 reads register 221
+    engine().pump(view);
+
+    const int button = verb == "start" ? id::Start : verb == "stop" ? id::Stop : id::Reset;
+    EXPECT_EQ(view.visible[button], c.offered);
+    if (!c.offered && verb != "reset") return; // a hidden button cannot be pressed
+
+    prompt.answers = {c.confirmed ? PromptYes : PromptNo};
+    const CommandResult r = verb == "start" ? engine().startMotor()
+                            : verb == "stop" ? engine().stopMotor()
+                                             : engine().resetFault();
+    std::vector<int32_t> codes;
+    for (const auto& w : link.writes())
+        if (w.reg == 237) codes.push_back(w.value);
+    if (c.written) {
+        EXPECT_EQ(r.outcome, CommandOutcome::Written);
+        EXPECT_EQ(codes, std::vector<int32_t>{c.code});
+        EXPECT_EQ(sim->registerValue(237), c.code);
+    } else {
+        EXPECT_NE(r.outcome, CommandOutcome::Written);
+        EXPECT_TRUE(codes.empty());
+    }
+    const sim::SimStatus after = sim->status();
+    if (verb == "start") EXPECT_EQ(after.running, c.written);
+    if (verb == "stop") EXPECT_EQ(after.running, !c.written);
+    if (verb == "reset") EXPECT_EQ(after.fault, !c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Relvo7ctlTable, MotorCommandTable, ::testing::ValuesIn(relvo7::testing::kMotorCommandCases),
+                         [](const auto& info) {
+                             std::string name = relvo7::testing::describe(info.param);
+                             std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+                             return name;
+                         });
 
 } // namespace
