@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace relvo7 {
@@ -100,6 +101,110 @@ TEST(SettingsRecord, EncodeDecodeRoundTripKeepsEveryField)
     EXPECT_EQ(Encode(back), b);
     EXPECT_EQ(SettingsText(back.szPassword), QStringLiteral("Zażółć-Gęślą"));
     EXPECT_EQ(back.nDeviceAddress, -7);
+}
+
+// A golden record written by offset, with a distinct value in every field:
+// encode must give it byte for byte and decode must put each value in its own
+// field, so two swapped fields (the same swap on both sides) cannot hide
+// behind a round trip.
+struct GoldenWord {
+    std::size_t offset;
+    std::uint32_t value;
+};
+constexpr GoldenWord kGoldenWords[] = {
+    {0, 0x00112233},    {4, 0x00445566},    {8, 0x00778899},    {12, 0x000000F7},   {16, 0x0000C351},
+    {20, 0x0A0B0C0D},   {544, 0x00000001},  {548, 0x00000002},  {552, 0x00000004},  {556, 0x00000003},
+    {560, 0x00000BB8},  {564, 0x00000007},  {568, 0x00000011},  {572, 0x00000012},  {576, 0x00000013},
+    {580, 0x00000014},  {1104, 0x00000015}, {1108, 0x0000002A}, {1112, 0x00000016}, {1116, 0x00000017},
+    {1120, 0x00000018}, {1124, 0x00000019},
+};
+constexpr char16_t kGoldenPort[] = u"ttyUSB7-ż";
+constexpr char16_t kGoldenPassword[] = u"Hasło-Ω9";
+
+Bytes GoldenBytes()
+{
+    Bytes b{};
+    for (const GoldenWord& w : kGoldenWords)
+        for (int i = 0; i < 4; ++i)
+            b[w.offset + i] = std::byte((w.value >> (8 * i)) & 0xFF);
+    auto text = [&b](std::size_t offset, std::u16string_view t) {
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            b[offset + 2 * i] = std::byte(t[i] & 0xFF);
+            b[offset + 2 * i + 1] = std::byte(t[i] >> 8);
+        }
+    };
+    text(24, kGoldenPort);
+    text(584, kGoldenPassword);
+    return b;
+}
+
+SettingsRecord GoldenRecord()
+{
+    SettingsRecord r = DefaultSettingsRecord();
+    r.clrBackground = 0x00112233;
+    r.clrText = 0x00445566;
+    r.clrParameter = 0x00778899;
+    r.nDeviceAddress = 247;
+    r.nTcpPort = 50001;
+    r.nIpAddress = 0x0A0B0C0D; // 10.11.12.13
+    AssignSettingsText(r.szPortName, kGoldenPort);
+    r.nBaudIndex = 1;
+    r.nDataBitsIndex = 2;
+    r.nParityIndex = 4;
+    r.nStopBitsIndex = 3;
+    r.nTimeout = 3000;
+    r.nRetries = 7;
+    r.bTopMost = 0x11;
+    r.bAutoStart = 0x12;
+    r.bGraphicStyle = 0x13;
+    r.bPassword = 0x14;
+    AssignSettingsText(r.szPassword, kGoldenPassword);
+    r.bAutoConnect = 0x15;
+    r.nPasswordScope = 0x2A;
+    r.bAnalogTemp1 = 0x16;
+    r.bAnalogTemp2 = 0x17;
+    r.bAnalogCurrent = 0x18;
+    r.bAnalogVoltage = 0x19;
+    return r;
+}
+
+TEST(SettingsRecord, GoldenRecordEncodesByteForByte)
+{
+    const Bytes golden = GoldenBytes();
+    const Bytes encoded = Encode(GoldenRecord());
+    for (std::size_t i = 0; i < kSettingsRecordSize; ++i)
+        ASSERT_EQ(int(encoded[i]), int(golden[i])) << "byte " << i;
+}
+
+TEST(SettingsRecord, GoldenRecordDecodesIntoEachField)
+{
+    SettingsRecord r{};
+    ASSERT_TRUE(DecodeSettingsRecord(GoldenBytes(), r));
+    const SettingsRecord want = GoldenRecord();
+    EXPECT_EQ(r.clrBackground, want.clrBackground);
+    EXPECT_EQ(r.clrText, want.clrText);
+    EXPECT_EQ(r.clrParameter, want.clrParameter);
+    EXPECT_EQ(r.nDeviceAddress, want.nDeviceAddress);
+    EXPECT_EQ(r.nTcpPort, want.nTcpPort);
+    EXPECT_EQ(r.nIpAddress, want.nIpAddress);
+    EXPECT_EQ(std::u16string_view(r.szPortName, SettingsTextLength(r.szPortName)), kGoldenPort);
+    EXPECT_EQ(r.nBaudIndex, want.nBaudIndex);
+    EXPECT_EQ(r.nDataBitsIndex, want.nDataBitsIndex);
+    EXPECT_EQ(r.nParityIndex, want.nParityIndex);
+    EXPECT_EQ(r.nStopBitsIndex, want.nStopBitsIndex);
+    EXPECT_EQ(r.nTimeout, want.nTimeout);
+    EXPECT_EQ(r.nRetries, want.nRetries);
+    EXPECT_EQ(r.bTopMost, want.bTopMost);
+    EXPECT_EQ(r.bAutoStart, want.bAutoStart);
+    EXPECT_EQ(r.bGraphicStyle, want.bGraphicStyle);
+    EXPECT_EQ(r.bPassword, want.bPassword);
+    EXPECT_EQ(std::u16string_view(r.szPassword, SettingsTextLength(r.szPassword)), kGoldenPassword);
+    EXPECT_EQ(r.bAutoConnect, want.bAutoConnect);
+    EXPECT_EQ(r.nPasswordScope, want.nPasswordScope);
+    EXPECT_EQ(r.bAnalogTemp1, want.bAnalogTemp1);
+    EXPECT_EQ(r.bAnalogTemp2, want.bAnalogTemp2);
+    EXPECT_EQ(r.bAnalogCurrent, want.bAnalogCurrent);
+    EXPECT_EQ(r.bAnalogVoltage, want.bAnalogVoltage);
 }
 
 TEST(SettingsRecord, WrongLengthsAreIgnored)
