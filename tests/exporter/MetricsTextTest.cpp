@@ -11,6 +11,7 @@
 #include <map>
 
 #include "Decoding.h"
+#include "MeasurementMapTable.h"
 #include "MetricsText.h"
 #include "RelayDecoder.h"
 #include "relvo7link.h"
@@ -152,6 +153,30 @@ TEST(MetricsText, QuantitiesAreInBaseUnitsWithRelayAndCode) {
     EXPECT_DOUBLE_EQ(sample(text, "relvo7_reactive_power_vars{relay=\"m1\",code=\"Q3\"}"), powers[11] * 10.0);
     EXPECT_FALSE(hasSeries(text, "relvo7_alarm_active"));
 }
+
+// The panel's table of all 49 rows through the exporter's decoder: the same
+// stored values, and each row's series in base units.
+class MeasurementMap : public ::testing::TestWithParam<int> {};
+
+TEST_P(MeasurementMap, EveryRowInBaseUnits) {
+    const int ct = GetParam();
+    Registers regs;
+    for (const auto& r : relvo7::testing::kMeasurementRegisters) regs[r.reg] = r.raw;
+    regs[150] = relvo7::testing::kTransformerType;
+    regs[151] = relvo7::testing::transformerRating(ct);
+    regs[152] = relvo7::testing::kRatedCurrent;
+    regs[153] = relvo7::testing::kAveragingPeriod;
+    const RelayStatus relay = upRelay("m1", 55, regs);
+    const std::string text = metricsText({relay});
+    for (const auto& r : relvo7::testing::kMeasurementRows) {
+        SCOPED_TRACE("row " + std::to_string(r.row) + " factor " + std::to_string(ct));
+        EXPECT_TRUE(relay.reading.has(r.row));
+        EXPECT_EQ(relay.reading.values[size_t(r.row)], r.stored(ct));
+        EXPECT_DOUBLE_EQ(sample(text, r.series), r.base(ct)) << r.series;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TransformerFactor, MeasurementMap, ::testing::Values(1, 10));
 
 TEST(MetricsText, VersionTwelveHasNoPowersAndNoRemoteControl) {
     const std::string text = metricsText({upRelay("old", 12, runningMotor())});
