@@ -16,8 +16,8 @@ std::chrono::seconds reconnectDelay(int attempt) {
     return std::chrono::seconds(1 << (attempt - 1));
 }
 
-LinkKeeper::LinkKeeper(PanelEngine& engine, std::function<void(bool)> quiet)
-    : engine_(engine), quiet_(std::move(quiet)) {}
+LinkKeeper::LinkKeeper(PanelEngine& engine, std::function<void(bool)> quiet, std::function<Clock::time_point()> clock)
+    : engine_(engine), quiet_(std::move(quiet)), clock_(std::move(clock)) {}
 
 LinkKeeper::Event LinkKeeper::tick(Clock::time_point now) {
     if (!down_) {
@@ -43,7 +43,7 @@ LinkKeeper::Event LinkKeeper::tick(Clock::time_point now) {
     }
     // The attempt itself may have taken long (identification time-outs): the
     // next wait counts from its end.
-    next_ = Clock::now() + reconnectDelay(attempt_ + 1);
+    next_ = clock_() + reconnectDelay(attempt_ + 1);
     return Event::AttemptFailed;
 }
 

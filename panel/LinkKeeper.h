@@ -30,7 +30,9 @@ public:
 
     // `quiet` is told to hold the engine's messages while an attempt runs
     // (a failed attempt is expected, its message would repeat all night).
-    LinkKeeper(PanelEngine& engine, std::function<void(bool)> quiet = {});
+    // `clock` says when an attempt ended (tests move it by hand).
+    LinkKeeper(PanelEngine& engine, std::function<void(bool)> quiet = {},
+               std::function<Clock::time_point()> clock = Clock::now);
 
     // What happened in this tick; at most one event.
     Event tick(Clock::time_point now);
@@ -42,6 +44,7 @@ public:
 private:
     PanelEngine& engine_;
     std::function<void(bool)> quiet_;
+    std::function<Clock::time_point()> clock_;
     bool down_ = false;
     int attempt_ = 0;
     Clock::time_point next_{};

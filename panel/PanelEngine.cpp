@@ -136,6 +136,7 @@ bool PanelEngine::startPollingThread() {
     config.analogVoltage = settings_.bAnalogVoltage;
     config.onLostTransport = [this, g = generation_] { lostGeneration_.store(g); };
     config.cyclePause = timings_.cyclePause;
+    config.wallClock = timings_.wallClock;
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         shared_.started.store(false);
@@ -209,7 +210,7 @@ void PanelEngine::superviseLink() {
         row.itemData = kLinkLostAlarm;
         row.name = toUtf8(info.pszText);
         row.code = toUtf8(info.pszCode);
-        row.time = timeText(text::kFmtAlarmTime, std::time(nullptr));
+        row.time = timeText(text::kFmtAlarmTime, timings_.wallClock());
         model_.insertAlarmRow(std::move(row));
         AlarmMask.store(kLinkLostMask);
     }

@@ -36,6 +36,8 @@ struct EngineTimings {
     std::chrono::milliseconds threadStartWait{5000};
     // Pause at the start of every polling cycle.
     std::chrono::microseconds cyclePause{1000};
+    // The wall clock that stamps alarm rows (tests fix it).
+    std::function<std::time_t()> wallClock = [] { return std::time(nullptr); };
 };
 
 class PanelEngine {

@@ -323,7 +323,7 @@ bool PollingCycle::handleAlarms(uint16_t w, uint32_t a) {
             } else {
                 row.value = text::kTextNo;
             }
-            row.time = timeText(text::kFmtAlarmTime, std::time(nullptr));
+            row.time = timeText(text::kFmtAlarmTime, config_.wallClock());
             model_.insertAlarmRow(std::move(row));
             AlarmMask.fetch_or(b);
             if (info.nValueAdr != 0 && !running()) return false;

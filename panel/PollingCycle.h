@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 
 #include "DeviceLink.h"
@@ -40,6 +41,8 @@ struct PollingConfig {
     std::function<void()> onLostTransport; // called on the polling thread, which then ends
     // Pause at the start of every cycle, so other callers of the link get a turn.
     std::chrono::microseconds cyclePause{1000};
+    // The wall clock that stamps alarm rows.
+    std::function<std::time_t()> wallClock = [] { return std::time(nullptr); };
 };
 
 class PollingCycle {

@@ -108,7 +108,7 @@ TEST_F(Plant, EveryRelayIsIdentifiedAndReadsItsOwnRegisters) {
     }
 }
 
-TEST_F(Plant, AKilledRelayIsDownWithinTwoIntervalsAndComesBackWhileTheOthersKeepUpdating) {
+TEST_F(Plant, AKilledRelayIsDownAtItsFirstFailedPollAndComesBackWhileTheOthersKeepUpdating) {
     PollerOptions options;
     options.interval = 500ms;
     options.timeout = 200ms;
@@ -121,15 +121,24 @@ TEST_F(Plant, AKilledRelayIsDownWithinTwoIntervalsAndComesBackWhileTheOthersKeep
         return true;
     }));
 
+    // Down at the first poll that fails: told by the relay's own counters, not by time.
+    const uint64_t failedBefore = find(poller.snapshot(), "t1").failedPolls;
     tcp1_.stop();
-    const auto stopped = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitFor(poller, 5s, [](const auto& all) { return !find(all, "t1").up; }));
-    EXPECT_LE(std::chrono::steady_clock::now() - stopped, 2 * options.interval);
-    EXPECT_FALSE(find(poller.snapshot(), "t1").lastError.empty());
+    RelayStatus firstFailure;
+    ASSERT_TRUE(waitFor(poller, 30s, [&](const auto& all) {
+        firstFailure = find(all, "t1");
+        return firstFailure.failedPolls > failedBefore;
+    }));
+    EXPECT_FALSE(firstFailure.up) << "the first failed poll marks it down";
+    EXPECT_FALSE(firstFailure.lastError.empty());
 
     // The others go on being polled meanwhile.
     const auto before = poller.snapshot();
-    std::this_thread::sleep_for(4 * options.interval);
+    EXPECT_TRUE(waitFor(poller, 30s, [&](const auto& all) {
+        for (const char* name : {"t2", "b1", "b2", "b3"})
+            if (find(all, name).polls < find(before, name).polls + 2) return false;
+        return true;
+    }));
     const auto after = poller.snapshot();
     for (const char* name : {"t2", "b1", "b2", "b3"}) {
         SCOPED_TRACE(name);
@@ -151,8 +160,13 @@ TEST_F(Plant, AnAddressNobodyAnswersIsDownWithoutBlockingTheBus) {
     ASSERT_TRUE(waitFor(poller, 10s, [](const auto& all) {
         return find(all, "b1").up && find(all, "b2").up && find(all, "b3").up && find(all, "ghost").polls >= 1;
     }));
+    // Ten polls of the answering relays (ten intervals), waited for rather than slept.
     const auto before = poller.snapshot();
-    std::this_thread::sleep_for(10 * options.interval);
+    EXPECT_TRUE(waitFor(poller, 60s, [&](const auto& all) {
+        for (const char* name : {"b1", "b2", "b3"})
+            if (find(all, name).polls < find(before, name).polls + 10) return false;
+        return true;
+    }));
     const auto after = poller.snapshot();
     const RelayStatus& ghost = find(after, "ghost");
     EXPECT_FALSE(ghost.up);
@@ -164,7 +178,7 @@ TEST_F(Plant, AnAddressNobodyAnswersIsDownWithoutBlockingTheBus) {
         const RelayStatus& s = find(after, name);
         EXPECT_TRUE(s.up);
         EXPECT_EQ(s.failedPolls, 0u) << s.lastError << ", time-outs " << s.link.timeouts;
-        EXPECT_GE(s.polls, find(before, name).polls + 6); // about 10 intervals' worth
+        EXPECT_GE(s.polls, find(before, name).polls + 10);
     }
     // The dead address is retried less and less often.
     EXPECT_LE(ghost.polls - find(before, "ghost").polls, 5u);

@@ -170,21 +170,26 @@ TEST_F(ServeProgram, MetricsMatchWhatMonitorReadsAndADeadRelayGoesDown) {
     EXPECT_EQ(monitor[4].find("\"alarmMask\":0,"), std::string::npos) << "bus3 was tripped: " << monitor[4];
     EXPECT_GT(sample(text, "relvo7_alarm_word{relay=\"bus3\"}"), 0);
 
-    // One TCP relay dies: down within two intervals, the others go on.
+    // One TCP relay dies: down at the first poll that fails, the others go on.
+    // Told by the relay's own poll counters, not by time, so a slow machine cannot fail it.
+    const std::string failures = "relvo7_poll_failures_total{relay=\"motor2\"}";
+    const double failuresBefore = sample(get(port, "/metrics"), failures);
     tcp_[1].stop();
-    const auto stopped = std::chrono::steady_clock::now();
     std::string after;
-    while (std::chrono::steady_clock::now() - stopped < 5s) {
+    for (int tries = 0; tries < 1500; ++tries) { // 30 s at most
         after = get(port, "/metrics");
-        if (sample(after, "relvo7_up{relay=\"motor2\"}") == 0) break;
+        if (sample(after, failures) > failuresBefore) break;
         std::this_thread::sleep_for(20ms);
     }
-    EXPECT_EQ(sample(after, "relvo7_up{relay=\"motor2\"}"), 0);
-    EXPECT_LE(std::chrono::steady_clock::now() - stopped, 600ms);
+    ASSERT_GT(sample(after, failures), failuresBefore);
+    EXPECT_EQ(sample(after, "relvo7_up{relay=\"motor2\"}"), 0) << "the first failed poll marks it down";
     EXPECT_TRUE(std::isnan(sample(after, "relvo7_current_amperes{relay=\"motor2\",code=\"iF1\"}")));
     const double polls = sample(after, "relvo7_polls_total{relay=\"bus2\"}");
-    std::this_thread::sleep_for(1s);
-    after = get(port, "/metrics");
+    for (int tries = 0; tries < 1500; ++tries) {
+        after = get(port, "/metrics");
+        if (sample(after, "relvo7_polls_total{relay=\"bus2\"}") >= polls + 2) break;
+        std::this_thread::sleep_for(20ms);
+    }
     EXPECT_GE(sample(after, "relvo7_polls_total{relay=\"bus2\"}"), polls + 2);
     for (const char* relay : {"motor1", "bus1", "bus2", "bus3"})
         EXPECT_EQ(sample(after, std::string("relvo7_up{relay=\"") + relay + "\"}"), 1) << relay;

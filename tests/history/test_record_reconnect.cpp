@@ -4,6 +4,8 @@
 // it; both verbs say on standard error that the link was lost and is back.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -23,15 +25,30 @@ ChildProcess ctl(const std::string& args) {
     return ChildProcess({"/bin/sh", "-c", std::string("exec ") + RELVO7CTL + " " + args + " 2>&1"});
 }
 
-// Reads both children's output for a while (so neither blocks on a full pipe).
-void pumpFor(ChildProcess& a, ChildProcess& b, std::chrono::milliseconds span) {
-    const auto end = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < end) {
+// Reads both children's output (so neither blocks on a full pipe) until
+// `done` holds; bounded, as a guard against a hang, not a measure of speed.
+bool pumpUntil(ChildProcess& a, ChildProcess& b, const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
         a.pump(std::chrono::milliseconds(20));
         b.pump(std::chrono::milliseconds(20));
     }
+    return true;
 }
 
+// Link flags of the records in the running recording's temporary file so far.
+std::string linkFlags(const ScratchFolder& dir) {
+    const DayFileContents day = readDayFile(dir / kTempDayFileName, kVersion);
+    std::string flags;
+    for (const auto& r : day.records) flags += r.connected ? '1' : '0';
+    return flags;
+}
+
+bool says(const ChildProcess& child, const char* text) { return child.text().find(text) != std::string::npos; }
+
+// Every step waits for what the programs do (records in the file, their
+// messages), never for a time, so a slow machine only makes it slower.
 TEST(RecordThroughARelayRestart, GapHasLinkFlagZeroAndRealSamplesFollow) {
     auto sim = std::make_unique<ChildProcess>(
         std::vector<std::string>{RELVO7_SIM, "--tcp", "127.0.0.1:0", "--commissioned"});
@@ -41,25 +58,35 @@ TEST(RecordThroughARelayRestart, GapHasLinkFlagZeroAndRealSamplesFollow) {
     const std::string tcp = " --tcp 127.0.0.1:" + port;
 
     ScratchFolder dir;
-    ChildProcess record = ctl("record --interval 1 --duration 17 --dir " + dir.path() + tcp);
+    ChildProcess record = ctl("record --interval 1 --duration 600 --dir " + dir.path() + tcp);
     ChildProcess monitor = ctl("monitor" + tcp);
     ASSERT_TRUE(record.started());
     ASSERT_TRUE(monitor.started());
 
-    pumpFor(record, monitor, std::chrono::milliseconds(4000));
+    ASSERT_TRUE(pumpUntil(record, monitor, [&] {
+        return linkFlags(dir).find("11") != std::string::npos && says(monitor, "RELVO-7 version");
+    }))
+        << linkFlags(dir) << record.text();
     sim->killNow(); // the relay goes away without a word
-    pumpFor(record, monitor, std::chrono::milliseconds(4000));
+    ASSERT_TRUE(pumpUntil(record, monitor, [&] {
+        return says(record, "the link to the relay is lost") && says(monitor, "the link to the relay is lost") &&
+               linkFlags(dir).find("000") != std::string::npos;
+    })) << linkFlags(dir) << record.text();
     sim = std::make_unique<ChildProcess>(
         std::vector<std::string>{RELVO7_SIM, "--tcp", "127.0.0.1:" + port, "--commissioned"});
     ASSERT_TRUE(sim->started());
-    // Attempts come 1, 3 and 7 s after the loss: the third finds the relay.
-    while (record.pump(std::chrono::milliseconds(20))) monitor.pump(std::chrono::milliseconds(20));
+    ASSERT_TRUE(pumpUntil(record, monitor, [&] {
+        const std::string flags = linkFlags(dir);
+        return says(record, "the link to the relay is back") && says(monitor, "the link to the relay is back") &&
+               flags.size() >= 2 && flags.substr(flags.size() - 2) == "11" && flags.find('0') != std::string::npos;
+    })) << linkFlags(dir) << record.text();
+    record.signal(SIGTERM);
     ASSERT_EQ(record.wait(), 0) << record.text();
     monitor.killNow();
 
     const std::string& said = record.text();
-    EXPECT_NE(said.find("the link to the relay is lost"), std::string::npos) << said;
-    EXPECT_NE(said.find("the link to the relay is back"), std::string::npos) << said;
+    EXPECT_NE(said.find("relvo7ctl record: the link to the relay is lost"), std::string::npos) << said;
+    EXPECT_NE(said.find("relvo7ctl record: the link to the relay is back"), std::string::npos) << said;
     EXPECT_NE(monitor.text().find("relvo7ctl monitor: the link to the relay is lost"), std::string::npos);
     EXPECT_NE(monitor.text().find("relvo7ctl monitor: the link to the relay is back"), std::string::npos);
 

@@ -194,7 +194,7 @@ TEST_F(Connection, WatchdogAddsTheLinkRowOnceAndPollingRemovesIt) {
     EXPECT_EQ(view.rows[0].name, "Zdalne sterowanie");
     EXPECT_EQ(view.rows[0].code, "Adu");
     EXPECT_EQ(view.rows[0].value, "");
-    EXPECT_EQ(view.rows[0].time.size(), 8u);
+    EXPECT_EQ(view.rows[0].time, "09:05:03");
     EXPECT_EQ(view.state(id::LedFault), 1);
     EXPECT_EQ(AlarmMask.load(), 0x10000u);
     EXPECT_EQ(view.text(id::PhaseCurrent1), "0.0 А");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,6 +24,15 @@
 #include "SharedState.h"
 
 namespace relvo7::panel::testing {
+
+// The wall clock of the tests' engines: 12.12.2026 09:05:03 in UTC, the
+// zone the panel tests run in, so an alarm row's time is known exactly.
+inline constexpr std::time_t kPanelWallClock = 1797066303;
+inline const bool kPanelTestsInUtc = [] {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    return true;
+}();
 
 // RealLink that remembers which registers were read and written, from any thread.
 class CountingLink : public RealLink {
@@ -140,6 +151,7 @@ protected:
         if (!engine_) {
             EngineTimings timings;
             timings.disconnectWait = std::chrono::milliseconds(0);
+            timings.wallClock = [] { return kPanelWallClock; };
             engine_ = std::make_unique<PanelEngine>(link, model, prompt, [this] { return settings; }, timings);
         }
         return *engine_;

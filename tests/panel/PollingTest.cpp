@@ -128,6 +128,7 @@ TEST_F(Polling, AlarmActiveAtConnectShowsItsValueWithTheTransformerFactor) {
     ASSERT_TRUE(pumpUntil([&] { return !view.rows.empty(); }));
     EXPECT_EQ(view.rows[0].itemData, 0);
     EXPECT_EQ(view.rows[0].value, "57.0 A");
+    EXPECT_EQ(view.rows[0].time, "09:05:03");
     EXPECT_EQ(view.text(id::PhaseCurrent1), "57.0 А") << "cycle 1's currents too";
 }
 

@@ -316,12 +316,25 @@ TEST_F(TcpSim, IdleConnectionsNeverLockOthersOut)
         ASSERT_GE(fd, 0);
         idle.push_back(fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // idle long enough to make room
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        auto fresh = tcpClient(port, 2000);
-        ASSERT_TRUE(fresh) << "attempt " << attempt;
-        EXPECT_EQ(read1(fresh.get(), 217), 55) << "a new client is served, attempt " << attempt;
-    }
+    // Once they have been idle long enough (a second), each new client makes
+    // room. Wait for that event, bounded, rather than for a time a loaded
+    // machine may miss: a client turned away too early simply tries again.
+    // The served clients stay connected, so each new one needs a drop.
+    std::vector<ModbusPtr> served;
+    auto servedEventually = [&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            auto fresh = tcpClient(port, 2000);
+            if (fresh && read1(fresh.get(), 217) == 55) {
+                served.push_back(std::move(fresh));
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    for (int attempt = 0; attempt < 4; ++attempt)
+        ASSERT_TRUE(servedEventually()) << "new client " << attempt << " was never served";
     // The oldest idle connections were the ones dropped: the first sees the end.
     pollfd p{idle.front(), POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 2000), 1);
