@@ -14,6 +14,7 @@
 #include "settings/ShellTestFixture.h"
 
 #include <QComboBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +23,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace relvo7::params::ui {
 namespace {
@@ -108,8 +111,21 @@ TEST_F(ParamsPanelButtonTest, ConnectedPanelKeepsPollingWhileTheDialogReads)
     EXPECT_TRUE(dlg->m_bConnected);
     EXPECT_EQ(dlg->m_nVersion, 21);
     QSignalSpy finished(dlg, &CSettDevDlg::transferFinished);
+    // The panel's polling cycles counted at every step of the read's progress
+    // bar: they must rise while the read runs, not only once it has ended.
+    std::vector<uint64_t> cyclesAtStep;
+    QObject::connect(dlg->progressBar(), &QProgressBar::valueChanged, dlg, [&](int position) {
+        if (position > 0)
+            cyclesAtStep.push_back(w->engine().polling().cycles.load());
+    });
     const uint64_t batches = w->appliedBatches();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
+    ASSERT_GE(cyclesAtStep.size(), 2u);
+    bool roseDuringTheRead = false;
+    for (size_t k = 1; k < cyclesAtStep.size(); ++k)
+        roseDuringTheRead = roseDuringTheRead || cyclesAtStep[k] > cyclesAtStep[k - 1];
+    EXPECT_TRUE(roseDuringTheRead) << "cycles at the first step " << cyclesAtStep.front() << ", at the last "
+                                   << cyclesAtStep.back() << " of " << cyclesAtStep.size();
     EXPECT_EQ(dlg->tree().findItem(151)->FormatProperty(), QStringLiteral("260"));
     ASSERT_FALSE(prompt.shown().isEmpty());
     EXPECT_EQ(prompt.shown().back().text, QString::fromUtf16(params::texts::kReadDoneText));
