@@ -36,6 +36,9 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// Both clients' reply time-out: long, so a stall of a loaded machine slows a
+// slice down instead of ending the run.
+constexpr int kTimeoutMs = 5000;
 
 double median(std::vector<double> v)
 {
@@ -86,6 +89,7 @@ struct LibmodbusClient : Client {
         if (!ctx_ || modbus_connect(ctx_) != 0)
             return false;
         modbus_set_slave(ctx_, 1);
+        modbus_set_response_timeout(ctx_, kTimeoutMs / 1000, 0);
         return true;
     }
     bool once() override
@@ -271,7 +275,7 @@ int main(int argc, char** argv)
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     const int perSlice = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     signal(SIGPIPE, SIG_IGN);
-    DLL_SetIOTimeout(1000);
+    DLL_SetIOTimeout(kTimeoutMs);
     pinned = pinTo(0);
     std::printf("read of 10 registers from register 100; %d pairs of %d-transaction slices; %s\n", pairs, perSlice,
                 pinned ? "clients on CPU 0, server on CPU 1" : "not pinned");
