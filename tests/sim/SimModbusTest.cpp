@@ -433,23 +433,9 @@ TEST_F(RtuSim, ClientsComeAndGo)
     }
 }
 
-TEST(SimRtu, LineDelayStillAnswers)
+TEST(SimRtu, LineDelayAnswersAndKeepsTheSilenceAfterAReplyForTheMaster)
 {
-    SimOptions o;
-    o.lineDelay = true;
-    o.baud = 19200;
-    RelaySimulator sim(o);
-    const std::string path = sim.startRtuPty();
-    ASSERT_FALSE(path.empty());
-    auto c = rtuClient(path);
-    ASSERT_TRUE(c);
-    uint16_t block[10];
-    EXPECT_EQ(modbus_read_registers(c.get(), 100, 10, block), 10);
-}
-
-TEST(SimRtu, LineDelayKeepsTheSilenceAfterAReplyForTheMaster)
-{
-    // Two reads back to back at 19200 Bd: the second request waits for the
+    // Two reads back to back at 19200 Bd: both answered; the second request waits for the
     // 3.5 characters of silence after the first reply, then takes its own
     // exchange (request, turnaround, 25-byte reply); the silence is not
     // spent before the reply as well.
