@@ -62,7 +62,7 @@ void DatabaseList::refresh(Prompt& prompt, bool recordingRuns) {
         const std::string path = folder_ + "/" + name;
         const bool temp = name == kTempDayFileName;
         if (temp && !recordingRuns) continue;
-        const DayFileSummary s = summarizeDayFile(path, dataVersion_);
+        const DayFileSummary s = peekDayFile(path, dataVersion_);
         switch (s.layout.check) {
         case DayFileCheck::Ok: break;
         case DayFileCheck::CannotOpen: continue;

@@ -62,9 +62,9 @@ void ExportJob::run() {
 ExportOutcome ExportJob::write() {
     using Status = ExportOutcome::Status;
     ExportOutcome out;
-    Fd day(::open(dayFilePath_.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd day(openDayFile(dayFilePath_));
     struct stat st{};
-    if (day.fd < 0 || ::fstat(day.fd, &st) != 0 || !S_ISREG(st.st_mode)) return out;
+    if (day.fd < 0 || ::fstat(day.fd, &st) != 0) return out;
     const auto size = std::size_t(st.st_size);
     uint8_t head[kDayFileHeaderSize] = {};
     const std::size_t headLen = std::min(size, sizeof head);
@@ -117,9 +117,10 @@ ExportOutcome ExportJob::write() {
     const std::size_t perSlice = std::max<std::size_t>(1, (256 * 1024) / recordSize);
     std::vector<uint8_t> slice(perSlice * recordSize);
     _tagSTRUCT_DATA record;
+    ReadableRecords readable(recordSize); // what follows a damaged record is never exported
     std::size_t done = 0;
-    bool failed = false;
-    while (done < count && !failed) {
+    bool failed = false, ended = false;
+    while (done < count && !failed && !ended) {
         if (cancel_.load(std::memory_order_relaxed)) {
             out.status = Status::Cancelled;
             out.rows = done;
@@ -129,6 +130,10 @@ ExportOutcome ExportJob::write() {
         const std::size_t got = readAt(day.fd, slice.data(), want * recordSize,
                                        off_t(kDayFileHeaderSize + done * recordSize)) / recordSize;
         for (std::size_t k = 0; k < got; ++k) {
+            if (!readable.accept(slice.data() + k * recordSize)) {
+                ended = true;
+                break;
+            }
             decodeRecord(slice.data() + k * recordSize, recordSize, record);
             twoDigits(time, record.time.wHour);
             twoDigits(time + 3, record.time.wMinute);

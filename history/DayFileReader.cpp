@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 namespace relvo7 {
 
@@ -26,7 +27,59 @@ bool readFullyAt(int fd, uint8_t* buf, std::size_t len, off_t at) {
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
+long secondOfDay(const uint8_t* record) { return be16(record + 2) * 3600L + be16(record + 4) * 60L + be16(record + 6); }
+
+// Reads the header of a file opened by openDayFile (-1: not opened) and
+// validates it against the file's size.
+DayFileLayout inspectOpenFile(int fd, uint32_t dataVersion) {
+    struct stat st{};
+    if (fd < 0 || ::fstat(fd, &st) != 0) return {};
+    const auto size = static_cast<std::size_t>(st.st_size);
+    uint8_t head[kDayFileHeaderSize] = {};
+    const std::size_t headLen = size < sizeof head ? size : sizeof head;
+    if (headLen > 0 && !readFullyAt(fd, head, headLen, 0)) return {};
+    return inspectDayFileBytes(head, size, dataVersion);
+}
+
 } // namespace
+
+void ReadableRecords::follow(const uint8_t* previous) {
+    if (previous && accept(previous)) return;
+    ended_ = true;
+}
+
+bool ReadableRecords::accept(const uint8_t* r) {
+    if (ended_) return false;
+    const uint16_t hour = be16(r + 2), minute = be16(r + 4), second = be16(r + 6);
+    bool ok = r[1] <= 1 && hour <= 23 && minute <= 59 && second <= 59;
+    // Zeros after a later sample: a tail the file system filled with zeros
+    // (a crash), not a sample taken at midnight.
+    const long at = secondOfDay(r);
+    if (ok && at < lastSecond_ && std::all_of(r, r + recordSize_, [](uint8_t b) { return b == 0; })) ok = false;
+    if (!ok) {
+        ended_ = true;
+        return false;
+    }
+    lastSecond_ = at;
+    return true;
+}
+
+int openDayFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void endReadablePart(DayFileLayout& l, std::size_t readable) {
+    const std::size_t size = kDayFileHeaderSize + l.recordCount * l.header.recordSize + l.trailingBytes;
+    l.recordCount = readable;
+    l.trailingBytes = size - kDayFileHeaderSize - readable * l.header.recordSize;
+}
 
 const char* describe(DayFileCheck check) {
     switch (check) {
@@ -68,6 +121,7 @@ DayFileLayout inspectDayFileBytes(const uint8_t* b, std::size_t size, uint32_t d
     }
     l.check = DayFileCheck::Ok;
     l.recordCount = count;
+    l.trailingBytes = size - kDayFileHeaderSize - count * h.recordSize;
     return l;
 }
 
@@ -76,12 +130,13 @@ DayFileContents decodeDayFile(const uint8_t* bytes, std::size_t size, uint32_t d
     c.layout = inspectDayFileBytes(bytes, size, dataVersion);
     if (c.layout.check != DayFileCheck::Ok) return c;
     const std::size_t rs = c.layout.header.recordSize;
+    ReadableRecords readable(rs);
     c.records.resize(c.layout.recordCount);
     const uint8_t* p = bytes + kDayFileHeaderSize;
-    for (auto& r : c.records) {
-        decodeRecord(p, rs, r);
-        p += rs;
-    }
+    std::size_t n = 0;
+    for (; n < c.records.size() && readable.accept(p); ++n, p += rs) decodeRecord(p, rs, c.records[n]);
+    c.records.resize(n);
+    endReadablePart(c.layout, n);
     return c;
 }
 
@@ -89,51 +144,72 @@ DayFileContents readDayFile(const std::string& path, uint32_t dataVersion) {
     return readDayFileFrom(path, dataVersion, 0);
 }
 
+namespace {
+
+// Goes through the readable records from record `first` on in slices that stay
+// in the cache (not the whole 18 MB of a day at once), handing each to `use`,
+// and ends the layout's readable part where they end. A failed read means the
+// file shrank while being read: the records that were there are kept.
+void forEachReadable(int fd, DayFileLayout& layout, std::size_t firstRecord,
+                     const std::function<void(const uint8_t*)>& use) {
+    const std::size_t rs = layout.header.recordSize;
+    const std::size_t perSlice = std::max<std::size_t>(1, (256 * 1024) / rs);
+    const std::size_t first = std::min(firstRecord, layout.recordCount);
+    const std::size_t wanted = layout.recordCount - first;
+    std::vector<uint8_t> slice(std::min(perSlice, std::max<std::size_t>(wanted, 1)) * rs);
+    ReadableRecords readable(rs);
+    if (first > 0) { // the record before decides whether zeros after it are a tail
+        const auto at = static_cast<off_t>(kDayFileHeaderSize + (first - 1) * rs);
+        readable.follow(readFullyAt(fd, slice.data(), rs, at) ? slice.data() : nullptr);
+    }
+    std::size_t done = 0;
+    bool more = true;
+    while (more && done < wanted) {
+        const std::size_t n = std::min(perSlice, wanted - done);
+        more = readFullyAt(fd, slice.data(), n * rs, static_cast<off_t>(kDayFileHeaderSize + (first + done) * rs));
+        for (std::size_t k = 0; more && k < n; ++k) {
+            const uint8_t* r = slice.data() + k * rs;
+            more = readable.accept(r);
+            if (more) {
+                use(r);
+                ++done;
+            }
+        }
+    }
+    endReadablePart(layout, first + done);
+}
+
+} // namespace
+
 DayFileContents readDayFileFrom(const std::string& path, uint32_t dataVersion, std::size_t firstRecord) {
     DayFileContents c;
-    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st{};
-    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return c;
-    const auto size = static_cast<std::size_t>(st.st_size);
-    uint8_t head[kDayFileHeaderSize] = {};
-    const std::size_t headLen = size < sizeof head ? size : sizeof head;
-    if (headLen > 0 && !readFullyAt(f.fd, head, headLen, 0)) return c;
-    c.layout = inspectDayFileBytes(head, size, dataVersion);
+    Fd f(openDayFile(path));
+    c.layout = inspectOpenFile(f.fd, dataVersion);
     if (c.layout.check != DayFileCheck::Ok) return c;
-
-    // Read in slices that stay in the cache rather than the whole 18 MB of a
-    // day at once, decoding each slice straight into the records.
     const std::size_t rs = c.layout.header.recordSize;
-    const std::size_t perSlice = std::max<std::size_t>(1, (256 * 1024) / rs);
-    const std::size_t first = std::min(firstRecord, c.layout.recordCount);
-    const std::size_t wanted = c.layout.recordCount - first;
-    std::vector<uint8_t> slice(std::min(perSlice, std::max<std::size_t>(wanted, 1)) * rs);
-    c.records.resize(wanted);
-    std::size_t done = 0;
-    while (done < wanted) {
-        const std::size_t n = std::min(perSlice, wanted - done);
-        if (!readFullyAt(f.fd, slice.data(), n * rs, static_cast<off_t>(kDayFileHeaderSize + (first + done) * rs))) {
-            // The file shrank while being read: keep the records that were there.
-            c.records.resize(done);
-            c.layout.recordCount = first + done;
-            break;
-        }
-        for (std::size_t k = 0; k < n; ++k) decodeRecord(slice.data() + k * rs, rs, c.records[done + k]);
-        done += n;
-    }
+    c.records.reserve(c.layout.recordCount - std::min(firstRecord, c.layout.recordCount));
+    forEachReadable(f.fd, c.layout, firstRecord, [&](const uint8_t* r) { decodeRecord(r, rs, c.records.emplace_back()); });
     return c;
 }
 
 DayFileSummary summarizeDayFile(const std::string& path, uint32_t dataVersion) {
     DayFileSummary s;
-    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st{};
-    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return s;
-    const auto size = static_cast<std::size_t>(st.st_size);
-    uint8_t head[kDayFileHeaderSize] = {};
-    const std::size_t headLen = size < sizeof head ? size : sizeof head;
-    if (headLen > 0 && !readFullyAt(f.fd, head, headLen, 0)) return s;
-    s.layout = inspectDayFileBytes(head, size, dataVersion);
+    Fd f(openDayFile(path));
+    s.layout = inspectOpenFile(f.fd, dataVersion);
+    if (s.layout.check != DayFileCheck::Ok) return s;
+    const std::size_t rs = s.layout.header.recordSize;
+    forEachReadable(f.fd, s.layout, 0, [&](const uint8_t* r) {
+        decodeRecord(r, rs, s.hasRecords ? s.last : s.first);
+        if (!s.hasRecords) s.last = s.first;
+        s.hasRecords = true;
+    });
+    return s;
+}
+
+DayFileSummary peekDayFile(const std::string& path, uint32_t dataVersion) {
+    DayFileSummary s;
+    Fd f(openDayFile(path));
+    s.layout = inspectOpenFile(f.fd, dataVersion);
     if (s.layout.check != DayFileCheck::Ok || s.layout.recordCount == 0) return s;
     const std::size_t rs = s.layout.header.recordSize;
     std::vector<uint8_t> rec(rs);
@@ -141,13 +217,9 @@ DayFileSummary summarizeDayFile(const std::string& path, uint32_t dataVersion) {
         s.layout.check = DayFileCheck::CannotOpen;
         return s;
     }
+    if (!ReadableRecords(rs).accept(rec.data())) return s;
     decodeRecord(rec.data(), rs, s.first);
-    const auto lastAt = static_cast<off_t>(kDayFileHeaderSize + (s.layout.recordCount - 1) * rs);
-    if (!readFullyAt(f.fd, rec.data(), rs, lastAt)) {
-        s.layout.check = DayFileCheck::CannotOpen;
-        return s;
-    }
-    decodeRecord(rec.data(), rs, s.last);
+    s.last = s.first;
     s.hasRecords = true;
     return s;
 }

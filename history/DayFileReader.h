@@ -1,7 +1,12 @@
 #pragma once
 // The one rule by which every reader (database list, chart, spreadsheet export,
 // relvo7ctl) takes a day file apart: validate the header, take the record size
-// from it, count whole records (a trailing partial record is ignored) and decode.
+// from it, count whole records (a trailing partial record is ignored) and decode
+// up to the end of the readable part: a record that no recorder writes (a time
+// outside the day, a link flag other than 0 or 1, zeros after a later sample)
+// ends it, and what follows is ignored, never shown or exported.
+// Only regular files are opened, and without blocking: a FIFO or a device
+// named like a day file cannot hang a reader.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,11 +43,37 @@ struct DayFileHeader {
 struct DayFileLayout {
     DayFileCheck check = DayFileCheck::CannotOpen;
     DayFileHeader header;
-    std::size_t recordCount = 0;
+    std::size_t recordCount = 0;   // readable records
+    std::size_t trailingBytes = 0; // bytes after them that are ignored
 };
 
+// Says, record by record in file order, whether a record still belongs to the
+// readable part of a day file. Once it has refused one, it refuses the rest.
+class ReadableRecords {
+public:
+    explicit ReadableRecords(std::size_t recordSize) : recordSize_(recordSize) {}
+    // `previous`: the record before the first one given, when reading starts
+    // in the middle of a file.
+    void follow(const uint8_t* previous);
+    bool accept(const uint8_t* record);
+
+private:
+    std::size_t recordSize_;
+    long lastSecond_ = -1;
+    bool ended_ = false;
+};
+
+// Opens a day file for reading: a regular file only, without blocking (a FIFO
+// must not hang the reader). -1 when it cannot be opened or is not a file.
+int openDayFile(const std::string& path);
+
+// Counts `readable` records from the layout's first one (the rest of the
+// whole records and the partial one become trailing bytes).
+void endReadablePart(DayFileLayout& layout, std::size_t readable);
+
 // Validates `size` bytes of which `bytes` holds at least the first 48 (or all,
-// when shorter) and counts the records a file of that size holds.
+// when shorter) and counts the whole records a file of that size holds (the
+// readers then stop at the end of the readable part).
 DayFileLayout inspectDayFileBytes(const uint8_t* bytes, std::size_t size, uint32_t dataVersion);
 
 struct DayFileContents {
@@ -59,12 +90,15 @@ DayFileContents readDayFile(const std::string& path, uint32_t dataVersion);
 // counts the whole file): how a running recording is followed.
 DayFileContents readDayFileFrom(const std::string& path, uint32_t dataVersion, std::size_t firstRecord);
 
-// Header, count and only the first and last records: what a file list needs.
+// Header, count and the first and last readable records (db info).
 struct DayFileSummary {
     DayFileLayout layout;
     bool hasRecords = false;
     _tagSTRUCT_DATA first, last;
 };
 DayFileSummary summarizeDayFile(const std::string& path, uint32_t dataVersion);
+// Header and the first record only, without going through the file (what a
+// file list needs); the count is that of whole records.
+DayFileSummary peekDayFile(const std::string& path, uint32_t dataVersion);
 
 } // namespace relvo7

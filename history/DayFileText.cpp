@@ -85,7 +85,7 @@ int printDayFileInfo(const std::string& path, uint32_t dataVersion, bool json, s
         if (l.check == DayFileCheck::Ok)
             out << ",\"records\":" << l.recordCount << ",\"recordSize\":" << l.header.recordSize << ",\"first\":"
                 << (s.hasRecords ? "\"" + first + "\"" : "null") << ",\"last\":"
-                << (s.hasRecords ? "\"" + last + "\"" : "null");
+                << (s.hasRecords ? "\"" + last + "\"" : "null") << ",\"trailingBytes\":" << l.trailingBytes;
         out << "}\n";
         return code;
     }
@@ -100,7 +100,12 @@ int printDayFileInfo(const std::string& path, uint32_t dataVersion, bool json, s
         out << "first:   " << (s.hasRecords ? first : "-") << "\n";
         out << "last:    " << (s.hasRecords ? last : "-") << "\n";
     }
-    out << "check:   " << describe(l.check) << "\n";
+    out << "check:   " << describe(l.check);
+    // Bytes after the readable records: a partial record, or records that no
+    // recorder writes (appended garbage, a zero-filled tail); never shown.
+    if (l.check == DayFileCheck::Ok && l.trailingBytes > 0)
+        out << " (" << l.trailingBytes << " trailing bytes after the last readable record ignored)";
+    out << "\n";
     return code;
 }
 
@@ -111,6 +116,9 @@ int printDayFileDump(const std::string& path, uint32_t dataVersion, const std::v
         err << "relvo7ctl db dump: " << path << ": " << describe(c.layout.check) << "\n";
         return exitCodeFor(c.layout.check);
     }
+    if (c.layout.trailingBytes > 0)
+        err << "relvo7ctl db dump: " << path << ": " << c.layout.trailingBytes
+            << " trailing bytes after the last readable record ignored\n";
     const std::string sep = csv ? "," : "\t";
     const std::string date = dateText(c.layout.header.date);
     out << "date" << sep << "time" << sep << "connected" << sep << "alarms";

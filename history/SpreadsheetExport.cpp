@@ -60,7 +60,7 @@ ExportOutcome SpreadsheetExport::Export(const std::string& name) {
     // day file will have.
     std::string proposedName = defaultExportName(name);
     if (name == kTempDayFileName) {
-        const DayFileSummary s = summarizeDayFile(dayPath, setup_.dataVersion);
+        const DayFileSummary s = peekDayFile(dayPath, setup_.dataVersion);
         if (s.layout.check == DayFileCheck::Ok)
             proposedName = defaultExportName(dayFileName(s.layout.header.date, 0));
     }

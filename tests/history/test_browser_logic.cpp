@@ -3,6 +3,8 @@
 // loaded day that follows a running recording.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "AlarmHistory.h"
@@ -178,6 +180,15 @@ TEST_F(DatabaseListTest, CorruptAndForeignFilesAreQuestioned) {
     }
     EXPECT_TRUE(prompt.shown()[0].text.startsWith(QStringLiteral("Plik \"")));
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"10122026.db", "notes.txt"}));
+}
+
+TEST_F(DatabaseListTest, AFifoOrAFolderNamedLikeADayFileIsPassedOverWithoutWaiting) {
+    file("10122026.db", {10, 12, 2026}, 1);
+    ASSERT_EQ(::mkfifo((folder / "09122026.db").c_str(), 0600), 0); // no writer: opening it would block
+    std::filesystem::create_directory(folder / "08122026.db");
+    list.refresh(prompt, false);
+    EXPECT_EQ(names(), (std::vector<std::string>{"10122026.db"}));
+    EXPECT_TRUE(prompt.shown().isEmpty()); // nothing to delete: they are not day files
 }
 
 TEST_F(DatabaseListTest, NoKeepsTheFileOutOfTheList) {

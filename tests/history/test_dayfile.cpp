@@ -1,6 +1,8 @@
 // Day-file bytes, the reader's one rule, the "pdb" record and the db verbs' text.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "DayFileReader.h"
@@ -187,6 +189,101 @@ TEST(DayFileReader, FullDayDecodesEveryRecord) {
     EXPECT_EQ(r.records.back().values[48], 24000 + 86399);
 }
 
+// What follows the records a recorder wrote: each tail ends the readable part
+// where it starts, whatever valid-looking records come after it.
+TEST(DayFileReader, ATailNoRecorderWritesEndsTheReadablePart) {
+    const auto good = dayFileImage({10, 12, 2026}, 3, 12 * 3600); // 12:00:00 .. 12:00:02
+    const auto next = dayFileImage({10, 12, 2026}, 4, 12 * 3600);  // its fourth record is 12:00:03
+    const std::vector<uint8_t> validRecord(next.end() - 208, next.end());
+    const auto withField = [&](std::size_t at, std::vector<uint8_t> bytes) {
+        auto r = validRecord;
+        std::copy(bytes.begin(), bytes.end(), r.begin() + static_cast<long>(at));
+        return r;
+    };
+    std::vector<uint8_t> garbage(24 * 208 + 17);
+    uint32_t x = 12345;
+    for (auto& b : garbage) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+    garbage[0] = 0;
+    garbage[1] = 229;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> tail;
+        std::size_t readable;
+    } cases[] = {
+        {"a record as the recorder writes it", validRecord, 4},
+        {"link flag 229", withField(1, {229}), 3},
+        {"link flag 2", withField(1, {2}), 3},
+        {"hour 24", withField(2, {0, 24}), 3},
+        {"minute 60", withField(4, {0, 60}), 3},
+        {"second 60", withField(6, {0, 60}), 3},
+        {"58596:33519:46474", withField(2, {0xE4, 0xE4, 0x82, 0xEF, 0xB5, 0x8A}), 3},
+        {"random bytes", garbage, 3},
+        {"4 KB of zeros", std::vector<uint8_t>(4096, 0), 3},
+    };
+    ScratchFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bytes = good;
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        if (c.readable == 3) bytes.insert(bytes.end(), validRecord.begin(), validRecord.end()); // never reached
+        writeBytes(dir / "t.db", bytes);
+        const std::size_t ignored = bytes.size() - 48 - 208 * c.readable;
+
+        const DayFileContents r = readDayFile(dir / "t.db", kVersion);
+        ASSERT_EQ(r.layout.check, DayFileCheck::Ok);
+        ASSERT_EQ(r.records.size(), c.readable);
+        EXPECT_EQ(r.layout.recordCount, c.readable);
+        EXPECT_EQ(r.layout.trailingBytes, ignored);
+        EXPECT_EQ(decodeDayFile(bytes.data(), bytes.size(), kVersion).records.size(), c.readable);
+        // Following a running recording from its last readable record on.
+        EXPECT_EQ(readDayFileFrom(dir / "t.db", kVersion, c.readable - 1).records.size(), 1u);
+        EXPECT_EQ(readDayFileFrom(dir / "t.db", kVersion, c.readable).records.size(), 0u);
+
+        const DayFileSummary s = summarizeDayFile(dir / "t.db", kVersion);
+        EXPECT_EQ(s.layout.recordCount, c.readable);
+        EXPECT_EQ(s.last.time.wSecond, c.readable - 1);
+        std::ostringstream out, json, err;
+        EXPECT_EQ(printDayFileInfo(dir / "t.db", kVersion, false, out, err), 0);
+        EXPECT_NE(out.str().find("records: " + std::to_string(c.readable) + " of 208"), std::string::npos);
+        const std::string check =
+            ignored == 0 ? "check:   valid\n" : "check:   valid (" + std::to_string(ignored) + " trailing bytes";
+        EXPECT_NE(out.str().find(check), std::string::npos) << out.str();
+        printDayFileInfo(dir / "t.db", kVersion, true, json, err);
+        EXPECT_NE(json.str().find(",\"trailingBytes\":" + std::to_string(ignored) + "}"), std::string::npos);
+    }
+}
+
+TEST(DayFileReader, ZerosAreSamplesOnlyWhereARecorderCouldWriteThem) {
+    // A recording that starts at midnight, disconnected, with an idle panel:
+    // all-zero records are its samples, not a tail.
+    std::vector<uint8_t> bytes = dayFileImage({10, 12, 2026}, 0);
+    bytes.resize(48 + 3 * 208, 0);
+    auto r = decodeDayFile(bytes.data(), bytes.size(), kVersion);
+    EXPECT_EQ(r.records.size(), 3u);
+    EXPECT_EQ(r.layout.trailingBytes, 0u);
+    // After a sample at 00:00:05 they are a zero-filled tail.
+    bytes = dayFileImage({10, 12, 2026}, 1, 5);
+    bytes.resize(48 + 3 * 208, 0);
+    r = decodeDayFile(bytes.data(), bytes.size(), kVersion);
+    EXPECT_EQ(r.records.size(), 1u);
+    EXPECT_EQ(r.layout.trailingBytes, 2 * 208u);
+}
+
+TEST(DayFileReader, OnlyRegularFilesAreOpenedAndNothingBlocks) {
+    // A FIFO has no writer: opening it for reading would wait for ever.
+    ScratchFolder dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.db").c_str(), 0600), 0);
+    EXPECT_EQ(openDayFile(dir / "fifo.db"), -1);
+    EXPECT_EQ(openDayFile(dir.path()), -1);
+    EXPECT_EQ(readDayFile(dir / "fifo.db", kVersion).layout.check, DayFileCheck::CannotOpen);
+    EXPECT_EQ(readDayFileFrom(dir / "fifo.db", kVersion, 5).layout.check, DayFileCheck::CannotOpen);
+    EXPECT_EQ(summarizeDayFile(dir / "fifo.db", kVersion).layout.check, DayFileCheck::CannotOpen);
+    EXPECT_EQ(peekDayFile(dir / "fifo.db", kVersion).layout.check, DayFileCheck::CannotOpen);
+    std::ostringstream out, err;
+    EXPECT_EQ(printDayFileInfo(dir / "fifo.db", kVersion, false, out, err), DayFileExitUnreadable);
+    EXPECT_EQ(printDayFileDump(dir / "fifo.db", kVersion, {}, true, out, err), DayFileExitUnreadable);
+}
+
 TEST(RecorderSettingsRecord, TwentyEightBytesOrDefaults) {
     const RecorderSettings defaults;
     EXPECT_EQ(defaults.autoRecord, 0);
@@ -226,7 +323,7 @@ TEST(DayFileText, InfoAndDumpInDisplayUnits) {
     std::ostringstream json;
     printDayFileInfo(dir / "10122026.db", kVersion, true, json, err);
     EXPECT_EQ(json.str(), "{\"check\":\"valid\",\"date\":\"10.12.2026\",\"version\":31,\"records\":2,"
-                          "\"recordSize\":208,\"first\":\"12:00:00\",\"last\":\"12:00:01\"}\n");
+                          "\"recordSize\":208,\"first\":\"12:00:00\",\"last\":\"12:00:01\",\"trailingBytes\":0}\n");
 
     std::vector<MeasureColumn> columns(49, MeasureColumn{1, "", ""});
     columns[0] = {10, "iF1", "A"};

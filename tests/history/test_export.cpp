@@ -306,5 +306,28 @@ TEST_F(ExportXls, CsvHoldsTheSameRowsAsText) {
     EXPECT_EQ(lines[2], "10.12.2026,01:00:03" + zeros);
 }
 
+TEST_F(ExportXls, WhatFollowsTheReadableRecordsIsNeverExported) {
+    test::writeDayFile(folder / "g.db", kDay, {test::sampleAt(3600), test::sampleAt(3601)});
+    auto bytes = test::readBytes(folder / "g.db");
+    std::vector<uint8_t> damaged(208, 0);
+    damaged[1] = 229; // a link flag no recorder writes
+    bytes.insert(bytes.end(), damaged.begin(), damaged.end());
+    const auto valid = test::readBytes(folder / "g.db");
+    bytes.insert(bytes.end(), valid.end() - 208, valid.end()); // a valid-looking record after it
+    test::writeBytes(folder / "g.db", bytes);
+    for (const char* out : {"g.csv", "g.xls"}) {
+        const ExportOutcome o = exportFile(folder / "g.db", folder / out);
+        EXPECT_EQ(o.status, ExportOutcome::Status::Done) << out;
+        EXPECT_EQ(o.rows, 2u) << out;
+    }
+    std::ifstream in(folder / "g.csv");
+    std::size_t lines = 0;
+    for (std::string l; std::getline(in, l);) ++lines;
+    EXPECT_EQ(lines, 3u); // the header and two rows
+    // A FIFO named as the day file is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo((folder / "fifo.db").c_str(), 0600), 0);
+    EXPECT_NE(exportFile(folder / "fifo.db", folder / "f.csv").status, ExportOutcome::Status::Done);
+}
+
 } // namespace
 } // namespace relvo7
