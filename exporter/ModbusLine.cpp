@@ -79,7 +79,13 @@ bool ModbusLine::open(std::string& error) {
         const int e = errno;
         error = spec_.kind == LineSpec::Kind::Tcp ? "cannot connect to " + spec_.host + ":" + std::to_string(spec_.port)
                                                   : "cannot open " + spec_.device;
-        error += std::string(": ") + modbus_strerror(e);
+        // libmodbus leaves the errno of its non-blocking connect when the
+        // time allowed runs out ("Operation now in progress"): say what happened.
+        if (spec_.kind == LineSpec::Kind::Tcp && (e == EINPROGRESS || e == ETIMEDOUT))
+            error += ": the relay did not answer in time (no connection within " +
+                     std::to_string(timeout_.count()) + " ms)";
+        else
+            error += std::string(": ") + modbus_strerror(e);
         modbus_free(ctx);
         return false;
     }
