@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -32,18 +33,16 @@ constexpr int kCyclesPerStep = 4;
 // No single wait of the generator may take longer than this.
 constexpr auto kWaitLimit = 20s;
 
-// Stands still until the generator hands out seconds; every completed
-// one-second wait of the recorder takes one.
+// Stands still until the generator hands out seconds; a completed wait of the
+// recorder takes the seconds it waited for.
 class SteppedClock final : public RecorderClock {
 public:
-    explicit SteppedClock(DayDate date) : date_(date) {}
-    LocalTime localNow() override {
-        const int64_t s = taken_.load();
-        return {date_.year, date_.month, date_.day, int(s / 3600), int(s / 60 % 60), int(s % 60)};
-    }
-    void waitStep(std::chrono::milliseconds, const std::function<bool()>& done) override {
-        waitReal(kWaitLimit, [&] { return done() || given_.load() > taken_.load(); });
-        if (given_.load() > taken_.load()) taken_.fetch_add(1);
+    explicit SteppedClock(DayDate date) : midnight_(civilToSeconds({date.year, date.month, date.day, 0, 0, 0})) {}
+    int64_t localMillis() override { return (midnight_ + taken_.load()) * 1000; }
+    void waitFor(std::chrono::milliseconds span, const std::function<bool()>& done) override {
+        const int64_t seconds = std::max<int64_t>(1, (span.count() + 999) / 1000);
+        waitReal(kWaitLimit, [&] { return done() || given_.load() >= taken_.load() + seconds; });
+        if (given_.load() >= taken_.load() + seconds) taken_.fetch_add(seconds);
     }
     void waitUntil(const std::function<bool()>& done) override { waitReal(kWaitLimit, done); }
     void give(int64_t seconds) {
@@ -52,7 +51,7 @@ public:
     }
 
 private:
-    DayDate date_;
+    int64_t midnight_;
     std::atomic<int64_t> given_{0}, taken_{0};
 };
 

@@ -6,10 +6,13 @@
 
 namespace relvo7 {
 
-using namespace std::chrono_literals;
-
 const char* fatalText(RecorderFatal f) {
-    return f == RecorderFatal::CannotCreate ? kTextCannotCreateTemp : kTextCannotSaveTemp;
+    switch (f) {
+    case RecorderFatal::CannotCreate: return kTextCannotCreateTemp;
+    case RecorderFatal::CannotSave: return kTextCannotSaveTemp;
+    case RecorderFatal::FolderBusy: return kTextFolderBusy;
+    }
+    return kTextCannotCreateTemp;
 }
 
 Recorder::Recorder(RecorderConfig config)
@@ -71,7 +74,7 @@ Sample Recorder::takeSample(const LocalTime& now) const {
     s.hour = now.hour;
     s.minute = now.minute;
     s.second = now.second;
-    s.connected = PanelConnected.load(std::memory_order_relaxed);
+    s.connected = sampleLinkFlag();
     s.alarms = AlarmMask.load(std::memory_order_relaxed);
     for (int i = 0; i < kDayFileValueCount; ++i) s.values[i] = MeasurementBlock[i].load(std::memory_order_relaxed);
     return s;
@@ -85,8 +88,32 @@ void Recorder::fatal(RecorderFatal f) {
     if (config_.onFatal) config_.onFatal(f);
 }
 
+void Recorder::waitForNextSample(int64_t lastSampleMillis, const std::function<bool()>& stopAsked) {
+    const uint32_t interval = clampInterval(settings().intervalSeconds);
+    int64_t due = nextSampleDue(lastSampleMillis, interval);
+    while (!stopAsked()) {
+        const int64_t now = clock_->localMillis();
+        if (now >= due) return;
+        if (due - now > int64_t{interval} * 1000) { // the clock was set back: keep to it
+            due = nextSampleDue(now, interval);
+            continue;
+        }
+        // A deadline, not a pause after the work: the wall clock is read again
+        // after every wait, so a wait that ends early is simply continued.
+        clock_->waitFor(std::chrono::milliseconds(due - now), stopAsked);
+    }
+}
+
+void Recorder::writeFailed(int error, uint64_t& lostInOutage) {
+    WriteFailing.store(1);
+    SamplesLost.fetch_add(1);
+    ++lostInOutage;
+    if (config_.onWriteFailed) config_.onWriteFailed(error);
+}
+
 void Recorder::run() {
     RecordingThreadRunning.store(1);
+    SamplesLost.store(0);
     const uint32_t version = config_.dataVersion;
     {
         const RecorderSettings loaded =
@@ -101,6 +128,7 @@ void Recorder::run() {
     bool open = false;
     DayDate headerDate;
     uint64_t recordsInFile = 0;
+    uint64_t lostInOutage = 0; // samples lost since writing last worked
 
     const auto finish = [&]() -> bool {
         const bool done = file.finalise(version) == TempDayFile::FinaliseResult::Done;
@@ -112,8 +140,8 @@ void Recorder::run() {
         const int32_t flags = RecordingFlags.load();
         if ((flags & RecordBit) && !open) {
             const auto opened = file.open();
-            if (opened == TempDayFile::OpenResult::Failed) {
-                fatal(RecorderFatal::CannotCreate);
+            if (opened == TempDayFile::OpenResult::Failed || opened == TempDayFile::OpenResult::Busy) {
+                fatal(opened == TempDayFile::OpenResult::Busy ? RecorderFatal::FolderBusy : RecorderFatal::CannotCreate);
                 break;
             }
             TempFileOpen.store(1);
@@ -126,30 +154,35 @@ void Recorder::run() {
                 TempFileOpen.store(0);
                 continue;
             }
-            headerDate = clock_->localNow().date();
+            const int64_t openedAt = clock_->localMillis();
+            headerDate = secondsToCivil(openedAt / 1000).date();
             if (!file.writeHeader(version, headerDate)) {
-                // The disk is full or failing: drop the empty file, say so and
-                // try again after a second rather than giving recording up.
+                // The disk is full or failing: drop the empty file, say so (the
+                // sample of this moment is lost) and try again when the next
+                // sample is due rather than giving recording up.
                 file.discard();
                 TempFileOpen.store(0);
-                WriteFailing.store(1);
-                if (config_.onWriteFailed) config_.onWriteFailed(file.lastError());
-                clock_->waitStep(1000ms, stopAsked);
+                writeFailed(file.lastError(), lostInOutage);
+                waitForNextSample(openedAt, stopAsked);
                 continue;
             }
             open = true;
             recordsInFile = 0;
         } else if ((flags & RecordBit) && open) {
-            const LocalTime now = clock_->localNow();
+            const int64_t nowMillis = clock_->localMillis();
+            const LocalTime now = secondsToCivil(nowMillis / 1000);
             if (now.date() == headerDate) {
                 // The same reading of the clock decides the day and stamps the
                 // sample, so a sample just after midnight never lands in the old day.
-                const bool written = file.appendRecord(encodeRecord(takeSample(now)));
-                WriteFailing.store(written ? 0 : 1);
-                if (written && config_.onRecordWritten) config_.onRecordWritten(++recordsInFile);
-                if (!written && config_.onWriteFailed) config_.onWriteFailed(file.lastError());
-                const uint32_t interval = clampInterval(settings().intervalSeconds);
-                for (uint32_t step = 0; step < interval && !stopAsked(); ++step) clock_->waitStep(1000ms, stopAsked);
+                if (file.appendRecord(encodeRecord(takeSample(now)))) {
+                    WriteFailing.store(0);
+                    if (lostInOutage > 0 && config_.onWriteRecovered) config_.onWriteRecovered(lostInOutage);
+                    lostInOutage = 0;
+                    if (config_.onRecordWritten) config_.onRecordWritten(++recordsInFile);
+                } else {
+                    writeFailed(file.lastError(), lostInOutage);
+                }
+                waitForNextSample(nowMillis, stopAsked);
             } else {
                 // Midnight has passed: this file is complete; the next pass opens
                 // one for the new day and samples at once.

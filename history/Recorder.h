@@ -1,7 +1,10 @@
 #pragma once
 // The RecordingThread: samples the shared MeasurementBlock, AlarmMask and
-// PanelConnected into the temporary day file at the chosen interval, and turns
+// link flag into the temporary day file at the chosen interval, and turns
 // the file into a dated day file on Stop, at midnight and at the next start.
+// Samples are taken on the clock: the first at once, then each at the next
+// multiple of the interval counted from midnight (a day at 1 s holds 86 400),
+// however long the recorder's own work takes.
 // Orders travel through RecordingFlags, the completion of a stop through
 // TempFileOpen and the thread's life through RecordingThreadRunning (SharedState).
 // No Qt: std::thread, POSIX I/O; messages go out through a callback.
@@ -24,6 +27,7 @@ enum RecordingFlagBits : int32_t { RecordBit = 1, PauseBit = 2 };
 enum class RecorderFatal {
     CannotCreate, // the temporary file cannot be created or opened
     CannotSave,   // the temporary file cannot be turned into a day file
+    FolderBusy,   // another recording (a second program, relvo7ctl record) holds the folder
 };
 const char* fatalText(RecorderFatal fatal);
 
@@ -38,8 +42,10 @@ struct RecorderConfig {
     std::function<void(RecorderFatal)> onFatal;
     // After every record that reached the file (count of records in this file).
     std::function<void(uint64_t)> onRecordWritten;
-    // After a header or record could not be written (the errno).
+    // After a header or record could not be written (the errno); the sample is lost.
     std::function<void(int)> onWriteFailed;
+    // After the first record written after failures (samples lost meanwhile).
+    std::function<void(uint64_t)> onWriteRecovered;
     // After a day file has been finished (its file name).
     std::function<void(const std::string&)> onFileFinished;
 };
@@ -77,6 +83,8 @@ public:
     std::atomic<int32_t> TempFileOpen{0};
     // 1 while records cannot be written (the tooltip says so); recording goes on.
     std::atomic<int32_t> WriteFailing{0};
+    // Samples that could not be written since the thread was started.
+    std::atomic<uint64_t> SamplesLost{0};
 
     RecorderClock& clock() { return *clock_; }
 
@@ -84,6 +92,11 @@ private:
     void run();
     void fatal(RecorderFatal f);
     Sample takeSample(const LocalTime& now) const;
+    // Waits until the sample after one taken at `lastSampleMillis` is due, or
+    // until `stopAsked`. The interval is read here, so a saved one counts from
+    // the next wait on.
+    void waitForNextSample(int64_t lastSampleMillis, const std::function<bool()>& stopAsked);
+    void writeFailed(int error, uint64_t& lostInOutage);
 
     RecorderConfig config_;
     SystemRecorderClock systemClock_;

@@ -1,5 +1,8 @@
 #include "RecorderClock.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <ctime>
 
 namespace relvo7 {
@@ -32,6 +35,20 @@ bool RecorderClock::waitReal(steady_clock::duration realLimit, const std::functi
     return true;
 }
 
+LocalTime RecorderClock::localNow() {
+    const int64_t ms = localMillis();
+    return secondsToCivil(ms >= 0 ? ms / 1000 : -((999 - ms) / 1000));
+}
+
+int64_t nextSampleDue(int64_t sampleMillis, uint32_t intervalSeconds) {
+    constexpr int64_t kDay = 86400000;
+    const int64_t step = int64_t{intervalSeconds == 0 ? 1u : intervalSeconds} * 1000;
+    int64_t ofDay = sampleMillis % kDay;
+    if (ofDay < 0) ofDay += kDay;
+    const int64_t midnight = sampleMillis - ofDay;
+    return midnight + std::min(kDay, (ofDay / step + 1) * step);
+}
+
 int64_t civilToSeconds(const LocalTime& t) {
     const sys_days d = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
                                       day{static_cast<unsigned>(t.day)}};
@@ -57,14 +74,17 @@ LocalTime secondsToCivil(int64_t s) {
 
 // ---- SystemRecorderClock ----
 
-LocalTime SystemRecorderClock::localNow() {
-    const std::time_t now = std::time(nullptr);
+int64_t SystemRecorderClock::localMillis() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    const std::time_t seconds = ts.tv_sec;
     std::tm tm{};
-    localtime_r(&now, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    localtime_r(&seconds, &tm);
+    const LocalTime local{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    return civilToSeconds(local) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void SystemRecorderClock::waitStep(milliseconds step, const std::function<bool()>& done) { waitReal(step, done); }
+void SystemRecorderClock::waitFor(milliseconds span, const std::function<bool()>& done) { waitReal(span, done); }
 
 void SystemRecorderClock::waitUntil(const std::function<bool()>& done) {
     while (!waitReal(hours(1), done)) {
@@ -74,13 +94,13 @@ void SystemRecorderClock::waitUntil(const std::function<bool()>& done) {
 // ---- FastRecorderClock ----
 
 FastRecorderClock::FastRecorderClock(const LocalTime& start, double speed)
-    : startSeconds_(civilToSeconds(start)), speed_(speed > 0 ? speed : 1.0) {}
+    : startMillis_(civilToSeconds(start) * 1000), speed_(speed > 0 ? speed : 1.0) {}
 
-LocalTime FastRecorderClock::localNow() { return secondsToCivil(startSeconds_ + elapsedMs_.load() / 1000); }
+int64_t FastRecorderClock::localMillis() { return startMillis_ + elapsedMs_.load(); }
 
-void FastRecorderClock::waitStep(milliseconds step, const std::function<bool()>& done) {
-    const auto real = duration_cast<steady_clock::duration>(duration<double, std::milli>(step.count() / speed_));
-    if (!waitReal(real, done)) elapsedMs_.fetch_add(step.count());
+void FastRecorderClock::waitFor(milliseconds span, const std::function<bool()>& done) {
+    const auto real = duration_cast<steady_clock::duration>(duration<double, std::milli>(span.count() / speed_));
+    if (!waitReal(real, done)) elapsedMs_.fetch_add(span.count());
 }
 
 void FastRecorderClock::waitUntil(const std::function<bool()>& done) {
@@ -90,12 +110,13 @@ void FastRecorderClock::waitUntil(const std::function<bool()>& done) {
 
 // ---- ManualRecorderClock ----
 
-ManualRecorderClock::ManualRecorderClock(const LocalTime& start) : startSeconds_(civilToSeconds(start)) {}
+ManualRecorderClock::ManualRecorderClock(const LocalTime& start) : startMillis_(civilToSeconds(start) * 1000) {}
 
-LocalTime ManualRecorderClock::localNow() { return secondsToCivil(startSeconds_ + elapsedMs_.load() / 1000); }
+int64_t ManualRecorderClock::localMillis() { return startMillis_ + elapsedMs_.load(); }
 
-void ManualRecorderClock::waitStep(milliseconds step, const std::function<bool()>& done) {
-    const int64_t until = elapsedMs_.load() + step.count();
+void ManualRecorderClock::waitFor(milliseconds span, const std::function<bool()>& done) {
+    const int64_t until = elapsedMs_.load() + span.count();
+    waitEndsAt_.store(startMillis_ + until);
     inStep_.store(true);
     stepsBegun_.fetch_add(1);
     while (!waitReal(hours(1), [&] { return done() || elapsedMs_.load() >= until; })) {

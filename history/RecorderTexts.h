@@ -15,4 +15,10 @@ inline constexpr const char* kTextTrayInitial = "Baza danych RELVO-7-01";
 // Shown while samples cannot be written (disk full or failing); recording goes on.
 inline constexpr const char* kTextTrayWriteFailing = "Zapisywanie bazy danych nie powiodło się: błąd zapisu na dysk";
 
+// Another recording (a second copy of the program, relvo7ctl record) holds the
+// database folder's temporary file: this one cannot record there.
+inline constexpr const char* kTextFolderBusy = "Zapisywanie bazy danych niemożliwe: inny zapis (druga kopia programu lub relvo7ctl record) korzysta już z folderu bazy danych.";
+// Appended to the tooltip while samples have been lost to write failures.
+inline constexpr const char* kTextTrayLostSamples = " (utracone próbki: %llu)";
+
 } // namespace relvo7

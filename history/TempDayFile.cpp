@@ -85,10 +85,10 @@ TempDayFile::OpenResult TempDayFile::open() {
         lastError_ = errno;
         return OpenResult::Failed;
     }
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) { // another recorder holds it
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         lastError_ = errno;
         closeFd();
-        return OpenResult::Failed;
+        return lastError_ == EWOULDBLOCK ? OpenResult::Busy : OpenResult::Failed;
     }
     end_ = 0;
     return kind;

@@ -17,9 +17,10 @@ public:
     TempDayFile(const TempDayFile&) = delete;
     TempDayFile& operator=(const TempDayFile&) = delete;
 
-    enum class OpenResult { Created, Leftover, Failed };
+    enum class OpenResult { Created, Leftover, Failed, Busy };
     // Opens the temporary file for reading and writing, creating it if missing,
-    // and locks it so that no other recorder shares it.
+    // and locks it so that no other recorder shares it. Busy: another
+    // recorder (a second program, relvo7ctl record) holds the lock.
     OpenResult open();
     bool isOpen() const { return fd_ >= 0; }
 

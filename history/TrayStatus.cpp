@@ -1,5 +1,7 @@
 #include "TrayStatus.h"
 
+#include <cstdio>
+
 #include "Recorder.h"
 #include "RecorderTexts.h"
 
@@ -21,6 +23,16 @@ TrayStatus nextTrayStatus(int32_t threadRunning, int32_t flags, int32_t writeFai
         s = {TrayIcon::Idle, kTextTrayOff};
     blinkPhase = !blinkPhase;
     return s;
+}
+
+std::string trayTooltip(const TrayStatus& status, uint64_t samplesLost) {
+    std::string text = status.tooltip ? status.tooltip : "";
+    if (samplesLost > 0) {
+        char count[64];
+        std::snprintf(count, sizeof count, kTextTrayLostSamples, static_cast<unsigned long long>(samplesLost));
+        text += count;
+    }
+    return text;
 }
 
 } // namespace relvo7

@@ -71,6 +71,7 @@ void PanelEngine::connectSequence() {
     }
 
     linkWatchdog_ = kWatchdogGrace;
+    MeasurementsComplete.store(0); // set by the polling thread once it has read every block
     PanelConnected.store(1);
     model_.setText(id::Connect, text::kCaptionDisconnect);
     model_.setText(id::StatusLabel, text::kStatusConnected);
@@ -95,6 +96,7 @@ void PanelEngine::connectSequence() {
 
 void PanelEngine::disconnectSequence() {
     PanelConnected.store(0);
+    MeasurementsComplete.store(0);
     model_.setText(id::Connect, text::kCaptionConnect);
     model_.setText(id::StatusLabel, text::kStatusDisconnected);
     PollingThreadRunning.store(0);

@@ -29,6 +29,10 @@ uint32_t allPollBlocks(uint32_t deviceVersion) {
     return all;
 }
 
+uint32_t sampleBlocks(uint32_t deviceVersion) {
+    return allPollBlocks(deviceVersion) & ~(Block177 | Block187 | Block221);
+}
+
 PollingCycle::PollingCycle(DeviceLink& link, PanelModel& model, PollingShared& shared, PollingConfig config)
     : link_(link), model_(model), shared_(shared), config_(std::move(config)) {}
 
@@ -56,6 +60,7 @@ void PollingCycle::run() {
     PollingThreadRunning.store(1);
     shared_.cycles.store(0);
     shared_.blocksRead.store(0);
+    MeasurementsComplete.store(0);
     shared_.started.store(true);
     lastSpeedTick_ = Clock::now();
 
@@ -124,8 +129,11 @@ bool PollingCycle::readBlock(uint32_t first, uint32_t count, PollBlock bit, void
     if (ok) {
         registerCount_ += count;
         if (setsLastReadOk) LastReadOk.store(1);
-        shared_.blocksRead.fetch_or(bit);
+        const uint32_t read = shared_.blocksRead.fetch_or(bit) | bit;
         (this->*decode)();
+        // From now on a sample holds only values of this connection.
+        const uint32_t needed = sampleBlocks(static_cast<uint32_t>(DeviceVersion.load()));
+        if ((read & needed) == needed) MeasurementsComplete.store(1);
     } else if (setsLastReadOk) {
         LastReadOk.store(0);
     }

@@ -24,6 +24,9 @@ enum PollBlock : uint32_t {
 };
 // Every block a relay of this version answers in the cycle.
 uint32_t allPollBlocks(uint32_t deviceVersion);
+// The blocks whose values a recorded sample holds (the transformer factor
+// included): until all are read in a connection, samples carry link flag 0.
+uint32_t sampleBlocks(uint32_t deviceVersion);
 
 // Values the window thread changes while the thread runs, and what the thread
 // reports back. Owned by the engine; outlives every thread it serves.

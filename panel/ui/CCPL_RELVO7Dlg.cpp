@@ -423,7 +423,7 @@ void CCPL_RELVO7Dlg::updateTray(bool tick) {
     const TrayStatus s = nextTrayStatus(RecordingThreadRunning.load(), m_recorder->RecordingFlags.load(),
                                         m_recorder->WriteFailing.load(), m_trayBlink);
     m_tray->setIcon(QIcon(icons::path(trayIconId(s.icon))));
-    if (s.tooltip) m_tray->setToolTip(QString::fromUtf8(s.tooltip));
+    if (s.tooltip) m_tray->setToolTip(QString::fromStdString(trayTooltip(s, m_recorder->SamplesLost.load())));
 }
 
 void CCPL_RELVO7Dlg::releaseResources() {

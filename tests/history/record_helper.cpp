@@ -11,6 +11,7 @@
 //   "f ERRNO SIZE TIP"  a header or record could not be written; SIZE is the
 //                  temporary file's size afterwards, TIP the tooltip
 //   "ok TIP"       the first record written after failures; TIP is the tooltip
+//   "r N"          writing works again after N lost samples
 //   "end"          recording stopped and the file is finished
 #include <signal.h>
 #include <sys/resource.h>
@@ -41,7 +42,9 @@ void say(const std::string& line) {
 
 std::string tooltipNow(Recorder& r) {
     bool blink = true;
-    return nextTrayStatus(RecordingThreadRunning.load(), r.RecordingFlags.load(), r.WriteFailing.load(), blink).tooltip;
+    return trayTooltip(
+        nextTrayStatus(RecordingThreadRunning.load(), r.RecordingFlags.load(), r.WriteFailing.load(), blink),
+        r.SamplesLost.load());
 }
 
 } // namespace
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
     }
 
     PanelConnected.store(1);
+    MeasurementsComplete.store(1);
     AlarmMask.store(0xA5000001u);
     for (int i = 0; i < kMeasureCount; ++i) MeasurementBlock[i].store(i * 1000 - 7);
 
@@ -107,6 +111,7 @@ int main(int argc, char** argv) {
         say("w " + std::to_string(n));
         if (stopAfter > 0 && total.fetch_add(1) + 1 == stopAfter) self->requestStop();
     };
+    c.onWriteRecovered = [&](uint64_t lost) { say("r " + std::to_string(lost)); };
     c.onWriteFailed = [&](int err) {
         failedBefore.store(true);
         struct stat st{};

@@ -32,11 +32,13 @@ protected:
         test::ShellTest::SetUp();
         clearMeasurements();
         PanelConnected.store(1);
+        MeasurementsComplete.store(1); // a polling cycle that has read every block
     }
     void TearDown() override {
         recorder.reset();
         clearMeasurements();
         PanelConnected.store(0);
+        MeasurementsComplete.store(0);
         test::ShellTest::TearDown();
     }
 

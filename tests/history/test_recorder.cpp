@@ -71,6 +71,7 @@ protected:
     void SetUp() override {
         clearMeasurements();
         PanelConnected.store(0);
+        MeasurementsComplete.store(1); // a polling cycle that has read everything
         RecordingThreadRunning.store(0);
     }
     RecorderConfig config(RecorderClock& clock, std::vector<uint8_t> settings = pdb(0, 1)) {
@@ -217,10 +218,15 @@ TEST_F(RecorderTest, RecordsCarryLinkFlagAlarmsAndValuesByteForByte) {
     AlarmMask.store(0);
     clock.advance(1000ms);
     ASSERT_TRUE(eventually([&] { return events.recordsInFile.load() == 2 && clock.stepsBegun() == 2; }));
+    // Connected, but the polling cycle has not read every block yet: a
+    // sample without link, not one of zeros marked connected.
+    MeasurementsComplete.store(0);
+    clock.advance(1000ms);
+    ASSERT_TRUE(eventually([&] { return events.recordsInFile.load() == 3 && clock.stepsBegun() == 3; }));
     rec.stop();
 
     const auto bytes = readBytes(dir / "10122026.db");
-    ASSERT_EQ(bytes.size(), 48u + 2 * 208u);
+    ASSERT_EQ(bytes.size(), 48u + 3 * 208u);
     const uint8_t* r0 = bytes.data() + 48;
     EXPECT_EQ(std::vector<uint8_t>(r0, r0 + 12), (std::vector<uint8_t>{0, 0, 0, 14, 0, 30, 0, 5, 0x80, 0, 0, 1}));
     for (int i = 0; i < kMeasureCount; ++i) {
@@ -233,6 +239,8 @@ TEST_F(RecorderTest, RecordsCarryLinkFlagAlarmsAndValuesByteForByte) {
     }
     const uint8_t* r1 = r0 + 208;
     EXPECT_EQ(std::vector<uint8_t>(r1, r1 + 12), (std::vector<uint8_t>{0, 1, 0, 14, 0, 30, 0, 6, 0, 0, 0, 0}));
+    const uint8_t* r2 = r1 + 208;
+    EXPECT_EQ(std::vector<uint8_t>(r2, r2 + 12), (std::vector<uint8_t>{0, 0, 0, 14, 0, 30, 0, 7, 0, 0, 0, 0}));
 }
 
 TEST_F(RecorderTest, PauseKeepsTheFileAndLetsTheRunningWaitFinish) {
@@ -245,11 +253,10 @@ TEST_F(RecorderTest, PauseKeepsTheFileAndLetsTheRunningWaitFinish) {
     rec.togglePause();
     bool blink = true;
     EXPECT_STREQ(nextTrayStatus(1, rec.RecordingFlags.load(), 0, blink).tooltip, kTextTrayPaused);
-    // The wait goes on step by step although paused.
-    for (int step = 2; step <= 3; ++step) {
-        clock.advance(1000ms);
-        ASSERT_TRUE(eventually([&] { return clock.stepsBegun() == step && clock.inStep(); })) << step;
-    }
+    // The wait goes on to its end although paused.
+    clock.advance(2000ms);
+    EXPECT_TRUE(clock.inStep());
+    EXPECT_EQ(clock.stepsBegun(), 1);
     clock.advance(1000ms);
     ASSERT_TRUE(eventually([&] { return !clock.inStep(); }));
     // Paused: whatever time passes, nothing is written and the file stays open.
@@ -301,14 +308,11 @@ TEST_F(RecorderTest, NewIntervalTakesEffectFromTheWaitAfterSave) {
     ASSERT_TRUE(eventually([] { return RecordingThreadRunning.load() == 1; }));
     EXPECT_EQ(rec.settings().intervalSeconds, 3u); // loaded by the thread
     rec.record();
+    // Moves the clock to the end of the recorder's wait; the record follows.
     const auto advanceUntilRecord = [&](uint64_t n) {
-        for (int guard = 0; guard < 10 && events.recordsInFile.load() < n; ++guard) {
-            const int64_t begun = clock.stepsBegun();
-            if (!eventually([&] { return clock.inStep() && clock.stepsBegun() == begun; })) return false;
-            clock.advance(1000ms);
-            eventually([&] { return clock.stepsBegun() > begun || events.recordsInFile.load() >= n; });
-        }
-        return events.recordsInFile.load() >= n;
+        if (!eventually([&] { return clock.inStep() && clock.stepsBegun() == int64_t(n) - 1; })) return false;
+        clock.advance(std::chrono::milliseconds(clock.waitEndsAt() - clock.localMillis()));
+        return eventually([&] { return events.recordsInFile.load() >= n; });
     };
     ASSERT_TRUE(eventually([&] { return events.recordsInFile.load() == 1; }));
     ASSERT_TRUE(advanceUntilRecord(2));
@@ -341,8 +345,30 @@ TEST_F(RecorderTest, IntervalOutOfRangeInTheProfileIsClamped) {
     EXPECT_EQ(records("10122026.db").size(), 2u);
 }
 
-TEST_F(RecorderTest, ADayAtOneSecondInSeconds) {
-    FastRecorderClock clock({2026, 12, 10, 0, 0, 0}, 1e7);
+// A clock on which the recorder's own work takes time: every reading moves it
+// on by `cost` (a loaded machine, a slow disk); waits pass at once.
+class BusyClock final : public RecorderClock {
+public:
+    BusyClock(const LocalTime& start, int startMillis, int64_t cost)
+        : now_(civilToSeconds(start) * 1000 + startMillis), cost_(cost) {}
+    int64_t localMillis() override { return now_.fetch_add(cost_) + cost_; }
+    void waitFor(std::chrono::milliseconds span, const std::function<bool()>& done) override {
+        if (!waitReal(std::chrono::steady_clock::duration::zero(), done)) now_.fetch_add(span.count());
+    }
+    void waitUntil(const std::function<bool()>& done) override {
+        while (!waitReal(std::chrono::hours(1), done)) {
+        }
+    }
+
+private:
+    std::atomic<int64_t> now_;
+    int64_t cost_;
+};
+
+TEST_F(RecorderTest, ADayAtOneSecondHoldsEverySecondThoughEachSampleTakesMilliseconds) {
+    // Every reading of the clock costs 3 ms: a recorder that waited the
+    // interval after its work would lose a second about every 160.
+    BusyClock clock({2026, 12, 10, 0, 0, 0}, 0, 3);
     RecorderConfig c = config(clock, pdb(1, 1));
     Recorder* self = nullptr;
     c.onFileFinished = [&](const std::string&) { events.files.fetch_add(1); };
@@ -356,11 +382,71 @@ TEST_F(RecorderTest, ADayAtOneSecondInSeconds) {
     const DayFileContents day = readDayFile(dir / "10122026.db", kVersion);
     ASSERT_EQ(day.records.size(), 86400u);
     EXPECT_EQ(std::filesystem::file_size(dir / "10122026.db"), 48u + 208u * 86400u);
-    for (std::size_t k = 0; k < day.records.size(); k += 997) {
+    for (std::size_t k = 0; k < day.records.size(); ++k) {
         const auto& t = day.records[k].time;
         ASSERT_EQ(t.wHour * 3600u + t.wMinute * 60u + t.wSecond, k);
     }
-    EXPECT_EQ(hms(day.records.back()), "23:59:59");
+}
+
+TEST_F(RecorderTest, SamplesComeAtMultiplesOfTheIntervalFromMidnight) {
+    struct Case {
+        const char* name;
+        LocalTime start;
+        int startMillis;
+        uint32_t interval;
+        int64_t cost;
+        std::vector<std::string> stamps; // of the first day file, then of the next
+    } cases[] = {
+        {"1 s, 3 ms of work", {2026, 12, 10, 12, 0, 0}, 0, 1, 3, {"12:00:00", "12:00:01", "12:00:02", "12:00:03"}},
+        {"1 s from mid-second", {2026, 12, 10, 12, 0, 0}, 999, 1, 1, {"12:00:01", "12:00:02", "12:00:03"}},
+        {"60 s: the first at once, then on the minute",
+         {2026, 12, 10, 12, 0, 17}, 250, 60, 5, {"12:00:17", "12:01:00", "12:02:00"}},
+        {"7 s: midnight ends the last interval of the day",
+         {2026, 12, 10, 23, 59, 50}, 0, 7, 2, {"23:59:50", "23:59:54", "|", "00:00:00", "00:00:07"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        BusyClock clock(c.start, c.startMillis, c.cost);
+        RecorderConfig cfg = config(clock, pdb(1, c.interval));
+        cfg.folder = folder.path();
+        std::atomic<uint64_t> total{0};
+        const uint64_t wanted = c.stamps.size() - std::count(c.stamps.begin(), c.stamps.end(), "|");
+        Recorder* self = nullptr;
+        cfg.onRecordWritten = [&](uint64_t) {
+            if (total.fetch_add(1) + 1 == wanted) self->requestStop();
+        };
+        Recorder rec(cfg);
+        self = &rec;
+        rec.launch();
+        ASSERT_TRUE(eventually([&] { return total.load() == wanted && rec.TempFileOpen.load() == 0; }));
+        rec.shutdown();
+        std::vector<std::string> stamps;
+        for (const auto& name : folder.names()) {
+            if (!stamps.empty()) stamps.push_back("|");
+            for (const auto& r : readDayFile(folder / name, kVersion).records) stamps.push_back(hms(r));
+        }
+        EXPECT_EQ(stamps, c.stamps);
+    }
+}
+
+TEST(SampleSchedule, NextDueIsTheNextMultipleAndMidnightAtTheLatest) {
+    const int64_t midnight = civilToSeconds({2026, 12, 10, 0, 0, 0}) * 1000;
+    struct Case {
+        int64_t sample;
+        uint32_t interval;
+        int64_t due;
+    } cases[] = {
+        {0, 1, 1000},
+        {999, 1, 1000},
+        {1000, 1, 2000},
+        {17250, 60, 60000},
+        {86399999, 1, 86400000},
+        {86394000, 7, 86400000}, // 86401 s would be in the next day
+        {3600000, 86400, 86400000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nextSampleDue(midnight + c.sample, c.interval) - midnight, c.due) << c.sample << " " << c.interval;
 }
 
 // A prompt that answers from a list and counts what it was asked.
@@ -411,10 +497,25 @@ TEST(TempDayFileSharing, ASecondRecorderCannotOpenTheSameFile) {
     TempDayFile first(dir.path()), second(dir.path());
     ASSERT_EQ(first.open(), TempDayFile::OpenResult::Created);
     ASSERT_TRUE(first.writeHeader(kVersion, {10, 12, 2026}));
-    EXPECT_EQ(second.open(), TempDayFile::OpenResult::Failed);
+    EXPECT_EQ(second.open(), TempDayFile::OpenResult::Busy);
     EXPECT_EQ(first.finalise(kVersion), TempDayFile::FinaliseResult::Done);
     EXPECT_EQ(first.finalName(), "10122026.db");
     EXPECT_EQ(second.open(), TempDayFile::OpenResult::Created);
+}
+
+TEST_F(RecorderTest, ASecondRecorderIsToldAnotherRecordingHoldsTheFolder) {
+    TempDayFile held(dir.path()); // the first recorder's file
+    ASSERT_EQ(held.open(), TempDayFile::OpenResult::Created);
+    ASSERT_TRUE(held.writeHeader(kVersion, {10, 12, 2026}));
+    FastRecorderClock clock(k10Dec, 1000);
+    Recorder rec(config(clock, pdb(1, 1)));
+    rec.launch();
+    ASSERT_TRUE(eventually([&] { return rec.threadEnded(); }));
+    ASSERT_EQ(events.fatalCount.load(), 1);
+    EXPECT_EQ(events.fatals[0], RecorderFatal::FolderBusy);
+    EXPECT_STREQ(fatalText(RecorderFatal::FolderBusy), kTextFolderBusy);
+    // The first recorder's file is left as it was.
+    EXPECT_EQ(std::filesystem::file_size(dir / kTempDayFileName), 48u);
 }
 
 TEST(RecorderButtonStates, FollowTheFlags) {

@@ -94,7 +94,9 @@ TEST(RecorderProcess, FullDiskKeepsRecordsWholeAndRecoveryResumes) {
     ASSERT_TRUE(helper.started());
     ASSERT_EQ(helper.wait(), 0);
     int failures = 0;
+    std::vector<std::string> recovered;
     for (const auto& l : helper.lines()) {
+        if (l.rfind("r ", 0) == 0) recovered.push_back(l);
         if (l.rfind("f ", 0) == 0) {
             // The sixth record fits only in part: the write comes back short and
             // the file is cut back to the five whole records.
@@ -107,14 +109,16 @@ TEST(RecorderProcess, FullDiskKeepsRecordsWholeAndRecoveryResumes) {
             std::getline(f, tip);
             EXPECT_TRUE(err == ENOSPC || err == EFBIG) << l;
             EXPECT_EQ(size, 48 + 5 * 208) << l;
-            EXPECT_EQ(tip, kTextTrayWriteFailing);
+            // The tooltip says so and counts the samples lost.
+            EXPECT_EQ(tip, std::string(kTextTrayWriteFailing) + " (utracone próbki: " + std::to_string(failures) + ")");
         }
         if (l.rfind("ok ", 0) == 0) {
-            EXPECT_EQ(l.substr(3), kTextTrayRecording);
+            EXPECT_EQ(l.substr(3), std::string(kTextTrayRecording) + " (utracone próbki: 3)");
         }
         EXPECT_EQ(l.rfind("fatal", 0), std::string::npos) << l;
     }
     EXPECT_EQ(failures, 3);
+    EXPECT_EQ(recovered, std::vector<std::string>{"r 3"}); // writing works again, 3 samples lost
     const DayFileContents day = readDayFile(dir / "10122026.db", kVersion);
     ASSERT_EQ(day.layout.check, DayFileCheck::Ok);
     EXPECT_EQ(std::filesystem::file_size(dir / "10122026.db"), 48u + 10 * 208u);
@@ -138,6 +142,7 @@ TEST(RecorderProcess, FullDiskAtANewFileRetriesInsteadOfGivingUp) {
         if (l.rfind("f ", 0) == 0) {
             ++failures;
             EXPECT_NE(l.find(kTextTrayWriteFailing), std::string::npos) << l;
+            EXPECT_NE(l.find("(utracone próbki: " + std::to_string(failures) + ")"), std::string::npos) << l;
         }
         EXPECT_EQ(l.rfind("fatal", 0), std::string::npos) << l;
     }
