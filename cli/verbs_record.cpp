@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "LinkKeeper.h"
+#include "RecordSession.h"
 #include "LinkOptions.h"
 #include "PanelEngine.h"
 #include "Recorder.h"
@@ -33,6 +36,22 @@ ConnectionSettings connectionFrom(const Args& args) {
     if (!args.value("--tcp") && !args.value("--serial"))
         throw UsageError("say how to reach the relay: --tcp HOST[:PORT] or --serial DEVICE");
     return connectionSettingsFromTarget(linkTargetFromArgs(args));
+}
+
+// What the recorder says on standard error about the disk: the first failure
+// of an outage, the recovery with the samples lost meanwhile.
+void reportWrites(RecorderConfig& config, const std::string& dir) {
+    auto failing = std::make_shared<std::atomic<bool>>(false);
+    config.onWriteFailed = [failing, dir](int error) {
+        if (failing->exchange(true)) return;
+        std::cerr << "relvo7ctl record: a sample cannot be written in " + dir + " (" + std::strerror(error) +
+                         "); samples are lost until writing works again\n";
+    };
+    config.onWriteRecovered = [failing](uint64_t lost) {
+        failing->store(false);
+        std::cerr << "relvo7ctl record: writing works again; " + std::to_string(lost) + " sample" +
+                         (lost == 1 ? "" : "s") + " lost\n";
+    };
 }
 
 int runRecord(const Args& args) {
@@ -60,9 +79,19 @@ int runRecord(const Args& args) {
     EngineTimings timings;
     timings.disconnectWait = std::chrono::milliseconds(0);
     PanelEngine engine(link, model, prompt, [&] { return settings; }, timings);
-    engine.ToggleConnection();
-    if (!engine.connected()) return interrupted.load() ? ExitOk : ExitFailure; // the reason was printed
+    RecordSession session(engine, [&](bool quiet) { prompt.setQuiet(quiet); });
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    // The first sample waits for a whole first cycle (a bounded wait), so it
+    // is not one without link just because it came too early.
+    if (session.connect(start)) {
+        const auto complete = start + std::chrono::seconds(5);
+        while (sampleLinkFlag() != 1 && engine.connected() && Clock::now() < complete)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 
+    // The recorder runs whether or not the relay answered; a folder that
+    // another recording holds ends the run at once.
     RecorderSettings pdb;
     pdb.intervalSeconds = static_cast<uint32_t>(interval);
     const auto pdbBytes = encodeRecorderSettings(pdb);
@@ -72,42 +101,51 @@ int runRecord(const Args& args) {
     config.dataVersion = dll_nVerDll;
     config.loadSettings = [&] { return std::vector<uint8_t>(pdbBytes.begin(), pdbBytes.end()); };
     config.onFatal = [&](RecorderFatal f) {
-        std::cerr << "relvo7ctl record: " << fatalText(f) << "\n";
+        if (f == RecorderFatal::FolderBusy)
+            std::cerr << "relvo7ctl record: another recording holds the folder " + dir +
+                             " (its temporary file " + kTempDayFileName + " is locked)\n";
+        else
+            std::cerr << std::string("relvo7ctl record: ") + fatalText(f) + "\n";
         fatal.store(1);
     };
     config.onFileFinished = [](const std::string& name) { std::cout << name << "\n" << std::flush; };
+    reportWrites(config, dir);
     Recorder recorder(config);
     recorder.launch();
-    using Clock = std::chrono::steady_clock;
     const auto comeUp = Clock::now() + std::chrono::seconds(2);
     while (RecordingThreadRunning.load() != 1 && !recorder.threadEnded() && Clock::now() < comeUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     recorder.record();
+    // The first sample decides whether the folder can be recorded in.
+    while (recorder.TempFileOpen.load() == 0 && !recorder.threadEnded() && Clock::now() < comeUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (fatal.load()) {
+        if (engine.connected()) engine.ToggleConnection();
+        return ExitFailure;
+    }
 
-    const auto start = Clock::now();
-    auto nextTick = start + std::chrono::seconds(1);
-    // The recorder goes on through a lost link, as in the panel (samples carry
-    // link flag 0); the keeper brings the link back.
-    LinkKeeper keeper(engine, [&](bool quiet) { prompt.setQuiet(quiet); });
-    DiscardView view;
+    // The recorder goes on through a link that is down, at the start as after
+    // a loss (samples carry link flag 0); the session's keeper brings it back.
     while (!interrupted.load() && !fatal.load()) {
         const auto now = Clock::now();
         if (duration > 0 && now - start >= std::chrono::seconds(duration)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        engine.pump(view); // drained, so the display queue does not grow all night
-        if (now >= nextTick) {
-            engine.timerTick(std::time(nullptr));
-            nextTick += std::chrono::seconds(1);
-            // After a long reconnection attempt: one tick, not a burst that
-            // would run the link supervision's grace down at once.
-            if (nextTick < now) nextTick = now + std::chrono::seconds(1);
-        }
-        reportLinkEvent("record", keeper.tick(Clock::now()), keeper, ", recording goes on with link flag 0");
+        const auto event = session.step(Clock::now(), std::time(nullptr));
+        if (event == LinkKeeper::Event::Lost && session.neverConnected())
+            std::cerr << "relvo7ctl record: the relay does not answer; recording goes on with link flag 0, "
+                         "connecting again with the same back-off as after a lost link\n";
+        else
+            reportLinkEvent("record", event, session.keeper(), ", recording goes on with link flag 0");
     }
     recorder.shutdown(); // the last file is finished (its name is printed)
     if (engine.connected()) engine.ToggleConnection();
-    if (recorder.WriteFailing.load()) std::cerr << "relvo7ctl record: the last samples could not be written\n";
-    return fatal.load() ? ExitFailure : ExitOk;
+    // Lost samples make the run a failure: a service's status must not say
+    // all went well over a gap in the day file.
+    const uint64_t lost = recorder.SamplesLost.load();
+    if (lost > 0)
+        std::cerr << "relvo7ctl record: " + std::to_string(lost) + " sample" + (lost == 1 ? "" : "s") +
+                         " could not be written\n";
+    return fatal.load() || lost > 0 ? ExitFailure : ExitOk;
 }
 
 const VerbRegistrar recordVerb({"record", "record --interval S [--duration S] [--dir DIR]",

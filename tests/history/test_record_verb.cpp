@@ -2,12 +2,15 @@
 // the loopback: the recorder fed by the real polling cycle.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <filesystem>
 
 #include "ChildProcess.h"
 #include "DayFileReader.h"
 #include "HistoryTestSupport.h"
+#include "TempDayFile.h"
 
 namespace relvo7 {
 namespace {
@@ -84,11 +87,87 @@ TEST(RecordVerb, DbInfoExitCodesTellCorruptFromOtherVersion) {
     struct Case {
         std::string file;
         int code;
-    } cases[] = {{"other.db", 4}, {"corrupt.db", 3}, {"missing.db", 1}};
+    } cases[] = {{"other.db", 4}, {"corrupt.db", 3}, {"missing.db", 1}, {"fifo.db", 1}};
+    // A FIFO named like a day file: read without blocking, refused at once.
+    ASSERT_EQ(::mkfifo((dir / "fifo.db").c_str(), 0600), 0);
     for (const auto& c : cases) {
-        ChildProcess info({RELVO7CTL, "db", "info", dir / c.file});
-        EXPECT_EQ(info.wait(), c.code) << c.file;
+        for (const char* verb : {"info", "dump"}) {
+            ChildProcess db({RELVO7CTL, "db", verb, dir / c.file});
+            EXPECT_EQ(db.wait(), c.code) << verb << " " << c.file;
+        }
     }
+}
+
+// relvo7ctl with standard error on the same pipe as standard output; `limit`
+// holds the shell's file-size limit in 512-byte blocks (a full disk), 0 none.
+ChildProcess recordChild(const std::string& args, int limit = 0) {
+    std::string shell = "trap '' XFSZ; ";
+    if (limit > 0) shell += "ulimit -f " + std::to_string(limit) + "; ";
+    return ChildProcess({"/bin/sh", "-c", shell + "exec " + RELVO7CTL + " record " + args + " 2>&1"});
+}
+
+struct Relay {
+    ChildProcess sim{{RELVO7_SIM, "--tcp", "127.0.0.1:0", "--commissioned"}};
+    std::string port = test::simulatorPort(sim);
+};
+
+TEST(RecordVerb, AFullDiskIsSaidOnStandardErrorAndFailsTheRun) {
+    Relay relay;
+    ASSERT_FALSE(relay.port.empty());
+    ScratchFolder dir;
+    // 512 bytes: the header and two records; every later sample is lost.
+    ChildProcess record =
+        recordChild("--interval 1 --duration 5 --dir " + dir.path() + " --tcp 127.0.0.1:" + relay.port, 1);
+    ASSERT_TRUE(record.started());
+    EXPECT_EQ(record.wait(), 1) << record.text();
+    const std::string said = record.text();
+    const auto failing = said.find("relvo7ctl record: a sample cannot be written in " + dir.path());
+    ASSERT_NE(failing, std::string::npos) << said;
+    EXPECT_EQ(said.find("a sample cannot be written", failing + 30), std::string::npos) << "said once: " << said;
+    EXPECT_NE(said.find(" could not be written\n"), std::string::npos) << said;
+    const auto names = dir.names();
+    ASSERT_EQ(names.size(), 1u) << said;
+    EXPECT_EQ(readDayFile(dir / names[0], kVersion).records.size(), 2u);
+    EXPECT_EQ(std::filesystem::file_size(dir / names[0]), 48u + 2 * 208u);
+}
+
+TEST(RecordVerb, ASecondRecorderIsToldAnotherRecordingHoldsTheFolder) {
+    Relay relay;
+    ASSERT_FALSE(relay.port.empty());
+    ScratchFolder dir;
+    TempDayFile first(dir.path()); // the first recording's file, locked
+    ASSERT_EQ(first.open(), TempDayFile::OpenResult::Created);
+    ASSERT_TRUE(first.writeHeader(kVersion, {10, 12, 2026}));
+    ChildProcess second =
+        recordChild("--interval 1 --duration 60 --dir " + dir.path() + " --tcp 127.0.0.1:" + relay.port);
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.wait(), 1) << second.text();
+    EXPECT_NE(second.text().find("relvo7ctl record: another recording holds the folder " + dir.path()),
+              std::string::npos)
+        << second.text();
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"~$V.db"});
+    EXPECT_EQ(std::filesystem::file_size(dir / "~$V.db"), 48u);
+}
+
+TEST(RecordVerb, StartedWhileTheRelayIsDownItRecordsWithoutLinkAndKeepsTrying) {
+    std::string port;
+    {
+        Relay gone; // a port where nothing listens any more
+        port = gone.port;
+    }
+    ASSERT_FALSE(port.empty());
+    ScratchFolder dir;
+    ChildProcess record = recordChild("--interval 1 --duration 3 --dir " + dir.path() + " --tcp 127.0.0.1:" + port);
+    ASSERT_TRUE(record.started());
+    EXPECT_EQ(record.wait(), 0) << record.text();
+    EXPECT_NE(record.text().find("relvo7ctl record: the relay does not answer; recording goes on with link flag 0"),
+              std::string::npos)
+        << record.text();
+    const auto names = dir.names();
+    ASSERT_EQ(names.size(), 1u);
+    const DayFileContents day = readDayFile(dir / names[0], kVersion);
+    ASSERT_GE(day.records.size(), 2u);
+    for (const auto& r : day.records) EXPECT_EQ(r.connected, 0);
 }
 
 } // namespace
