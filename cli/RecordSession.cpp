@@ -2,8 +2,9 @@
 
 namespace relvo7::cli {
 
-RecordSession::RecordSession(panel::PanelEngine& engine, std::function<void(bool)> quiet)
-    : engine_(engine), keeper_(engine, std::move(quiet)) {}
+RecordSession::RecordSession(panel::PanelEngine& engine, std::function<void(bool)> quiet,
+                             std::function<Clock::time_point()> clock)
+    : engine_(engine), keeper_(engine, std::move(quiet), std::move(clock)) {}
 
 bool RecordSession::connect(Clock::time_point now) {
     engine_.ToggleConnection();

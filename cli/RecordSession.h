@@ -17,8 +17,10 @@ namespace relvo7::cli {
 class RecordSession {
 public:
     using Clock = panel::LinkKeeper::Clock;
-    // `quiet` holds the engine's messages while a reconnection attempt runs.
-    RecordSession(panel::PanelEngine& engine, std::function<void(bool)> quiet);
+    // `quiet` holds the engine's messages while a reconnection attempt runs;
+    // `clock` says when an attempt ended (the keeper's next wait counts from there).
+    RecordSession(panel::PanelEngine& engine, std::function<void(bool)> quiet,
+                  std::function<Clock::time_point()> clock = Clock::now);
 
     // The first connection; false when the relay did not answer (the reason
     // was told through the engine's prompt).

@@ -52,12 +52,16 @@ TEST(RecordSession, ARelayDownAtTheStartIsTriedAgainAsAfterALostLink) {
     timings.disconnectWait = 0ms;
     panel::PanelEngine engine(link, model, prompt, [&] { return settings; }, timings);
     int quietCalls = 0;
-    RecordSession session(engine, [&](bool quiet) {
-        prompt.quiet = quiet;
-        ++quietCalls;
-    });
-
     const auto t0 = RecordSession::Clock::now();
+    auto now = t0; // the test's clock: time passes only when the test says so
+    RecordSession session(
+        engine,
+        [&](bool quiet) {
+            prompt.quiet = quiet;
+            ++quietCalls;
+        },
+        [&] { return now; });
+
     EXPECT_FALSE(session.connect(t0));
     EXPECT_EQ(prompt.asked, 1); // the reason, once
     EXPECT_TRUE(session.neverConnected());
@@ -67,8 +71,11 @@ TEST(RecordSession, ARelayDownAtTheStartIsTriedAgainAsAfterALostLink) {
     EXPECT_EQ(session.keeper().nextAttempt() - t0, panel::reconnectDelay(1));
     EXPECT_EQ(session.step(t0 + panel::reconnectDelay(1) - 1ms, 0), Event::None);
     EXPECT_EQ(session.keeper().attempts(), 0);
-    EXPECT_EQ(session.step(t0 + panel::reconnectDelay(1), 0), Event::AttemptFailed);
+    now = t0 + panel::reconnectDelay(1);
+    EXPECT_EQ(session.step(now, 0), Event::AttemptFailed);
     EXPECT_EQ(session.keeper().attempts(), 1);
+    EXPECT_EQ(session.keeper().nextAttempt() - now, panel::reconnectDelay(2));
+    EXPECT_EQ(session.step(now + panel::reconnectDelay(2) - 1ms, 0), Event::None);
     EXPECT_EQ(prompt.asked, 1); // attempts are quiet
     EXPECT_EQ(quietCalls, 2);
     EXPECT_FALSE(engine.connected());
@@ -77,7 +84,8 @@ TEST(RecordSession, ARelayDownAtTheStartIsTriedAgainAsAfterALostLink) {
     // The relay comes up; the next attempt, whenever it is due, finds it.
     relay = std::make_unique<sim::RelaySimulator>(options);
     ASSERT_EQ(relay->startTcp("127.0.0.1", port), port);
-    EXPECT_EQ(session.step(t0 + 1h, 0), Event::Back);
+    now += panel::reconnectDelay(2);
+    EXPECT_EQ(session.step(now, 0), Event::Back);
     EXPECT_TRUE(engine.connected());
     EXPECT_FALSE(session.neverConnected());
     EXPECT_EQ(session.keeper().attempts(), 2);
