@@ -1,7 +1,8 @@
 // params read / diff / write / show / factory: the relay's configuration and
 // .relvo7 files from a terminal, by the same item, tree, transfer and file
-// rules as the parameters dialog. Exit 0 done, 1 link, device or file failure,
-// 2 usage, 5 (diff) relay and file differ.
+// rules as the parameters dialog. Exit 0 done, 1 link, device or file failure
+// (a file of another software version without --any-version, a write stopped
+// at a failing register), 2 usage, 5 (diff) relay and file differ.
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "Json.h"
 #include "LinkOptions.h"
 #include "ParameterFile.h"
+#include "ParamCatalogue.h"
 #include "ParameterTransfer.h"
 #include "Verb.h"
 #include "relvo7link.h"
@@ -123,15 +125,31 @@ bool loadFile(const std::string& path, ProfileText& file, std::string& error) {
     return false;
 }
 
-std::optional<int32_t> fileValue(const ProfileText& file, int reg) {
-    const auto text = file.read("RELVO7config", std::to_string(reg));
-    if (!text || text->empty()) return std::nullopt;
-    return ReadFileValue(file, reg, 0);
+std::optional<int32_t> fileValue(const ProfileText& file, int reg) { return FileValue(file, reg); }
+
+// What a file holds for a register that has no number: nothing, or a text that is none.
+std::string noNumberText(const ProfileText* file, int reg) {
+    const auto text = file ? FileValueText(*file, reg) : std::nullopt;
+    return text ? "\"" + *text + "\" (not a number)" : "(not in file)";
+}
+
+// A file saved for another software version than the relay's is refused
+// unless --any-version: its values were chosen for other ranges and meanings.
+// Empty when the file may be used; a file without register 217 names no version.
+std::string versionRefusal(const ProfileText& file, uint32_t relayVersion, const Args& args) {
+    const auto text = FileValueText(file, kVersionRegister);
+    if (!text || args.flag("--any-version")) return "";
+    const auto version = FileValue(file, kVersionRegister);
+    if (version && *version == static_cast<int32_t>(relayVersion)) return "";
+    return "the file was saved for software version " + (version ? std::to_string(*version) : "\"" + *text + "\"") +
+           ", the relay runs version " + std::to_string(relayVersion) +
+           "; nothing done (--any-version uses the keys this version has)";
 }
 
 // One line (or JSON object) per item: register, name, value with unit, range.
 void printParameters(const ParameterTree& tree, bool json, const std::string& head,
-                     const std::function<std::optional<int32_t>(const CValueMinMaxSubProp&)>& valueOf) {
+                     const std::function<std::optional<int32_t>(const CValueMinMaxSubProp&)>& valueOf,
+                     const ProfileText* file = nullptr) {
     if (json) std::cout << "{" << head << "\"parameters\":[";
     bool first = true;
     int outside = 0;
@@ -148,7 +166,7 @@ void printParameters(const ParameterTree& tree, bool json, const std::string& he
                       << ",\"inRange\":" << (ok ? "true" : "false")
                       << ",\"writable\":" << (item.IsEnabled() ? "true" : "false") << "}";
         } else {
-            std::cout << item.GetRegister() << "  " << nu.name << " = " << (v ? withUnit(item, *v) : "(not in file)")
+            std::cout << item.GetRegister() << "  " << nu.name << " = " << (v ? withUnit(item, *v) : noNumberText(file, item.GetRegister()))
                       << "  [" << shown(item, item.minimum()) << " .. " << shown(item, item.maximum()) << "]"
                       << (item.IsEnabled() ? "" : " read-only") << (ok ? "" : "  ** OUT OF RANGE **") << "\n";
         }
@@ -210,10 +228,12 @@ int runDiff(const Args& args) {
     if (!session.open()) return fail("params diff", session.error());
     RelayRead relay = readRelay(target);
     if (!relay.ok) return fail("params diff", relay.error);
+    if (const std::string refusal = versionRefusal(file, relay.version, args); !refusal.empty())
+        return fail("params diff", refusal);
 
     const auto diffs = compare(*relay.tree, file);
-    auto text = [](const Difference& d, const std::optional<int32_t>& v) {
-        if (!v) return std::string(d.item ? "(not in file)" : "(not in this version)");
+    auto text = [&](const Difference& d, const std::optional<int32_t>& v) {
+        if (!v) return d.item ? noNumberText(&file, d.reg) : std::string("(not in this version)");
         return d.item ? withUnit(*d.item, *v) : std::to_string(*v);
     };
     if (args.flag("--json")) {
@@ -246,11 +266,35 @@ bool confirm(const std::string& question) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "tak" || answer == "t";
 }
 
+// A write stops at the first register that fails (unless --keep-going): a
+// relay that stopped answering may have taken a value whose reply was lost,
+// so nothing more is sent blindly. What was written, what failed and what was
+// not tried are always said.
+struct WriteOutcome {
+    std::vector<int> written, notTried;
+    std::vector<int> failedRegisters;
+    std::vector<std::string> failures; // "register N (name): why"
+};
+
+void printWriteOutcome(const WriteOutcome& o) {
+    auto list = [](const std::vector<int>& regs) {
+        std::string out;
+        for (int r : regs) out += " " + std::to_string(r);
+        return out;
+    };
+    std::cout << o.written.size() << " register(s) written and read back" << (o.written.empty() ? "" : ":")
+              << list(o.written) << "\n";
+    if (!o.failedRegisters.empty())
+        std::cout << o.failedRegisters.size() << " register(s) failed:" << list(o.failedRegisters) << "\n";
+    if (!o.notTried.empty()) std::cout << o.notTried.size() << " register(s) not tried:" << list(o.notTried) << "\n";
+}
+
 int runWrite(const Args& args) {
     if (args.positional().size() != 1) throw UsageError("params write needs FILE");
     const LinkTarget target = linkTargetFromArgs(args);
     const bool all = args.flag("--all");
     const bool json = args.flag("--json");
+    const bool keepGoing = args.flag("--keep-going");
     ProfileText file;
     std::string error;
     if (!loadFile(args.positional()[0], file, error)) return fail("params write", error);
@@ -258,27 +302,35 @@ int runWrite(const Args& args) {
     if (!session.open()) return fail("params write", session.error());
     RelayRead relay = readRelay(target);
     if (!relay.ok) return fail("params write", relay.error);
+    if (const std::string refusal = versionRefusal(file, relay.version, args); !refusal.empty())
+        return fail("params write", refusal);
+
+    // Values the relay's version does not allow are refused by name before
+    // anything is sent, as the dialog refuses them when loading the file.
+    std::string bad;
+    for (const ParameterFileCheck::Refused& r : CheckParameterFile(*relay.tree, file).refused) {
+        if (!r.item->IsEnabled()) continue; // never written anyway
+        bad += " " + std::to_string(r.item->GetRegister()) + "=" + r.text +
+               (r.value ? " (allowed " + shown(*r.item, r.item->minimum()) + " .. " + shown(*r.item, r.item->maximum()) + ")"
+                        : " (not a number)");
+    }
+    if (!bad.empty())
+        return fail("params write", "the file holds values the relay's version " + std::to_string(relay.version) +
+                                        " does not allow:" + bad + "; nothing written");
 
     struct Planned {
         CValueMinMaxSubProp* item;
         int32_t before, value;
     };
     std::vector<Planned> plan;
-    std::string bad;
     relay.tree->forEachItem([&](CValueMinMaxSubProp& item) {
         const auto f = fileValue(file, item.GetRegister());
         if (!f || !item.IsEnabled()) return; // disabled registers are never written
-        if (*f < -32768 || *f > 65535)
-            bad += " " + std::to_string(item.GetRegister()) + "=" + std::to_string(*f);
-        else if (all || *f != item.registerValue())
-            plan.push_back({&item, item.registerValue(), *f});
+        if (all || *f != item.registerValue()) plan.push_back({&item, item.registerValue(), *f});
     });
-    if (!bad.empty())
-        return fail("params write", "the file holds values that do not fit a 16-bit register:" + bad +
-                                        "; nothing written");
     if (plan.empty()) {
         if (json)
-            std::cout << "{\"version\":" << relay.version << ",\"written\":[],\"failed\":[]}\n";
+            std::cout << "{\"version\":" << relay.version << ",\"written\":[],\"failed\":[],\"notTried\":[]}\n";
         else
             std::cout << "the relay already holds the file's values; nothing to write\n";
         return ExitOk;
@@ -286,8 +338,7 @@ int runWrite(const Args& args) {
     if (!json)
         for (const Planned& p : plan)
             std::cout << p.item->GetRegister() << "  " << splitUnit(*p.item).name << ": "
-                      << withUnit(*p.item, p.before) << " -> " << withUnit(*p.item, p.value)
-                      << (inRange(*p.item, p.value) ? "" : "  ** OUT OF RANGE **") << "\n";
+                      << withUnit(*p.item, p.before) << " -> " << withUnit(*p.item, p.value) << "\n";
     if (!args.flag("--yes")) {
         if (!isatty(STDIN_FILENO))
             return fail("params write", "not confirmed (no terminal; give --yes); nothing written");
@@ -298,40 +349,49 @@ int runWrite(const Args& args) {
 
     LibraryLink link;
     const TransferSettingsSource settings = [&] { return TransferSettings{target.address, target.retries}; };
-    std::vector<std::string> failures;
-    std::vector<int> written;
-    for (const Planned& p : plan) {
+    WriteOutcome outcome;
+    size_t next = 0;
+    while (next < plan.size()) {
+        const Planned& p = plan[next++];
         const int reg = p.item->GetRegister();
         const std::string who = "register " + std::to_string(reg) + " (" + splitUnit(*p.item).name + ")";
+        std::string why;
         int rc = 0;
-        if (WriteRegister(link, settings, reg, p.value, &rc) != 0) {
-            failures.push_back(who + ": " + linkReason(rc));
-            continue;
-        }
-        // Read back: the relay must hold what was sent.
         int32_t back = 0;
-        if (ReadRegister(link, settings, reg, back, &rc) != 0) {
-            failures.push_back(who + ": written, but the read-back failed: " + linkReason(rc));
+        if (WriteRegister(link, settings, reg, p.value, &rc) != 0)
+            why = linkReason(rc) + (rc == MODBUS_ERR_TIMEOUT ? " (the relay may have taken the value)" : "");
+        else if (ReadRegister(link, settings, reg, back, &rc) != 0) // read back: the relay must hold what was sent
+            why = "written, but the read-back failed: " + linkReason(rc);
+        else if (static_cast<uint16_t>(back) != static_cast<uint16_t>(p.value))
+            why = "the relay holds " + withUnit(*p.item, back) + " after writing " + withUnit(*p.item, p.value);
+        if (why.empty()) {
+            outcome.written.push_back(reg);
             continue;
         }
-        if (static_cast<uint16_t>(back) != static_cast<uint16_t>(p.value)) {
-            failures.push_back(who + ": the relay holds " + withUnit(*p.item, back) + " after writing " +
-                               withUnit(*p.item, p.value));
-            continue;
-        }
-        written.push_back(reg);
+        outcome.failedRegisters.push_back(reg);
+        outcome.failures.push_back(who + ": " + why);
+        if (!keepGoing) break;
     }
+    for (; next < plan.size(); ++next) outcome.notTried.push_back(plan[next].item->GetRegister());
+
     if (json) {
-        std::cout << "{\"version\":" << relay.version << ",\"written\":[";
-        for (size_t i = 0; i < written.size(); ++i) std::cout << (i ? "," : "") << written[i];
-        std::cout << "],\"failed\":[";
-        for (size_t i = 0; i < failures.size(); ++i) std::cout << (i ? "," : "") << jsonString(failures[i]);
-        std::cout << "]}\n";
+        auto numbers = [](const std::vector<int>& regs) {
+            std::string out;
+            for (size_t i = 0; i < regs.size(); ++i) out += (i ? "," : "") + std::to_string(regs[i]);
+            return out;
+        };
+        std::cout << "{\"version\":" << relay.version << ",\"written\":[" << numbers(outcome.written)
+                  << "],\"failed\":[";
+        for (size_t i = 0; i < outcome.failures.size(); ++i)
+            std::cout << (i ? "," : "") << jsonString(outcome.failures[i]);
+        std::cout << "],\"notTried\":[" << numbers(outcome.notTried) << "]}\n";
     } else {
-        std::cout << written.size() << " register(s) written and read back\n";
+        printWriteOutcome(outcome);
     }
-    for (const std::string& f : failures) std::cerr << "relvo7ctl params write: " << f << "\n";
-    return failures.empty() ? ExitOk : ExitFailure;
+    for (const std::string& f : outcome.failures) std::cerr << "relvo7ctl params write: " << f << "\n";
+    if (!outcome.notTried.empty())
+        std::cerr << "relvo7ctl params write: stopped at the failing register; --keep-going goes on past it\n";
+    return outcome.failures.empty() ? ExitOk : ExitFailure;
 }
 
 int runShow(const Args& args) {
@@ -351,7 +411,7 @@ int runShow(const Args& args) {
     const bool json = args.flag("--json");
     if (!json) std::cout << "software version " << version << ", " << tree.itemCount() << " parameters\n";
     printParameters(tree, json, "\"version\":" + std::to_string(version) + ",",
-                    [&](const CValueMinMaxSubProp& item) { return fileValue(file, item.GetRegister()); });
+                    [&](const CValueMinMaxSubProp& item) { return fileValue(file, item.GetRegister()); }, &file);
     if (!json)
         for (int reg = 150; reg <= 230; ++reg)
             if (!tree.findItem(reg) && fileValue(file, reg))
@@ -380,12 +440,13 @@ int runFactory(const Args& args) {
 const VerbRegistrar readVerb({"params read", "params read [--out FILE.relvo7]",
                               "read every parameter of the relay; --out saves them as a .relvo7 file", {"--out"}, {},
                               true, runRead});
-const VerbRegistrar diffVerb({"params diff", "params diff FILE.relvo7",
-                              "registers where the relay differs from the file (exit 5 when any)", {}, {}, true,
-                              runDiff});
-const VerbRegistrar writeVerb({"params write", "params write FILE.relvo7 [--all] [--yes]",
-                               "write the file's values that differ (--all: every writable one), read them back",
-                               {}, {"--all", "--yes"}, true, runWrite});
+const VerbRegistrar diffVerb({"params diff", "params diff FILE.relvo7 [--any-version]",
+                              "registers where the relay differs from the file (exit 5 when any)", {},
+                              {"--any-version"}, true, runDiff});
+const VerbRegistrar writeVerb({"params write", "params write FILE.relvo7 [--all] [--yes] [--keep-going] [--any-version]",
+                               "write the file's values that differ (--all: every writable one), read them back; "
+                               "stops at a failing register unless --keep-going",
+                               {}, {"--all", "--yes", "--keep-going", "--any-version"}, true, runWrite});
 const VerbRegistrar showVerb({"params show", "params show FILE.relvo7 [--version N]",
                               "a .relvo7 file against the parameter catalogue, offline", {"--version"}, {}, false,
                               runShow});

@@ -2,6 +2,7 @@
 
 #include "FileDialogs.h"
 #include "FileReplacement.h"
+#include "ParamCatalogue.h"
 #include "ParameterTexts.h"
 #include "Prompt.h"
 #include "SaveFileName.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace relvo7::params {
 
@@ -22,6 +24,9 @@ QString DefaultParameterFileName(const QDate& date)
 std::string ComposeParameterFile(const ParameterTree& tree, std::string_view existing)
 {
     ProfileText text(existing);
+    // The section is written afresh: keys of another version (or of none)
+    // would be read back into a tree of that version later.
+    text.clearKeys(kSection);
     tree.forEachItem([&](const CValueMinMaxSubProp& item) {
         if (item.kind() == ItemKind::Other)
             return;
@@ -30,9 +35,12 @@ std::string ComposeParameterFile(const ParameterTree& tree, std::string_view exi
     return text.bytes();
 }
 
-static QString fileMessage(const char16_t* text, const QString& path)
+// The path and the other values go in at once, so a "%2" in a file name is
+// never taken for a place holder.
+template <class... More>
+static QString fileMessage(const char16_t* text, const QString& path, const More&... more)
 {
-    return QString::fromUtf16(text).arg(QDir::toNativeSeparators(path));
+    return QString::fromUtf16(text).arg(QDir::toNativeSeparators(path), more...);
 }
 
 bool SaveParameterFile(ParameterTree& tree, const QString& path, QString& error)
@@ -89,37 +97,91 @@ bool ReadParameterFile(const QString& path, ProfileText& file, QString& error)
 {
     QFile in(path);
     if (QFileInfo(path).isDir() || !in.open(QIODevice::ReadOnly)) {
-        error = fileMessage(texts::kFileUnreadableText, path).arg(in.errorString());
+        error = fileMessage(texts::kFileUnreadableText, path, in.errorString());
         return false;
     }
     const QByteArray bytes = in.read(kMaxParameterFileBytes + 1);
     if (in.error() != QFileDevice::NoError) {
-        error = fileMessage(texts::kFileUnreadableText, path).arg(in.errorString());
+        error = fileMessage(texts::kFileUnreadableText, path, in.errorString());
         return false;
     }
     return ParseParameterFile(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), path, file,
                               error);
 }
 
-int32_t ReadFileValue(const ProfileText& file, int reg, int32_t fallback)
+std::optional<std::string> FileValueText(const ProfileText& file, int reg)
 {
-    const auto text = file.read(kSection, std::to_string(reg));
+    auto text = file.read(kSection, std::to_string(reg));
     if (!text || text->empty())
-        return fallback;
-    return LeadingInteger(QString::fromLatin1(text->data(), static_cast<qsizetype>(text->size())));
+        return std::nullopt;
+    return text;
+}
+
+std::optional<int32_t> FileValue(const ProfileText& file, int reg)
+{
+    const auto text = FileValueText(file, reg);
+    if (!text)
+        return std::nullopt;
+    return TypedInteger(QString::fromLatin1(text->data(), static_cast<qsizetype>(text->size())));
+}
+
+ParameterFileCheck CheckParameterFile(const ParameterTree& tree, const ProfileText& file)
+{
+    ParameterFileCheck check;
+    if (FileValueText(file, kVersionRegister))
+        check.version = FileValue(file, kVersionRegister).value_or(-1);
+    tree.forEachItem([&](const CValueMinMaxSubProp& item) {
+        if (item.GetRegister() == kVersionRegister || item.kind() == ItemKind::Other)
+            return;
+        const auto text = FileValueText(file, item.GetRegister());
+        if (!text)
+            return;
+        ++check.valuesForTree;
+        const auto value = FileValue(file, item.GetRegister());
+        if (!value || *value < item.minimum() || *value > item.maximum())
+            check.refused.push_back({&item, *text, value});
+    });
+    return check;
 }
 
 int ApplyParameterFile(ParameterTree& tree, const ProfileText& file)
 {
     int changed = 0;
     tree.forEachItem([&](CValueMinMaxSubProp& item) {
-        const int32_t current = item.kind() == ItemKind::Other ? 0 : item.registerValue();
-        const int32_t loaded = ReadFileValue(file, item.GetRegister(), current);
-        item.setRegisterValue(loaded);
-        item.SetChanged(loaded != current, true);
-        changed += loaded != current ? 1 : 0;
+        // The version register tells which relay the tree is for, never a file.
+        if (item.GetRegister() == kVersionRegister || item.kind() == ItemKind::Other)
+            return;
+        const auto loaded = FileValue(file, item.GetRegister());
+        if (!loaded || *loaded < item.minimum() || *loaded > item.maximum())
+            return; // not in the file, or refused: value and mark stay
+        const int32_t current = item.registerValue();
+        item.setRegisterValue(*loaded);
+        item.SetChanged(*loaded != current, true);
+        changed += *loaded != current ? 1 : 0;
     });
     return changed;
+}
+
+// One line for each value refused at load: "[170] tOP : ...: 85 (od 11 do 75)".
+static QString refusedLines(const ParameterFileCheck& check)
+{
+    QStringList lines;
+    for (const ParameterFileCheck::Refused& r : check.refused) {
+        const CValueMinMaxSubProp& item = *r.item;
+        if (!r.value) {
+            lines << QString::fromUtf16(texts::kRefusedNotNumber)
+                         .arg(item.displayedName(),
+                              QString::fromLatin1(r.text.data(), static_cast<qsizetype>(r.text.size())));
+            continue;
+        }
+        auto shown = [&](int32_t registerValue) {
+            return item.kind() == ItemKind::OneDecimal ? QString::asprintf("%.1f", registerValue / 10.0)
+                                                       : QString::number(registerValue);
+        };
+        lines << QString::fromUtf16(texts::kRefusedOutOfRange)
+                     .arg(item.displayedName(), shown(*r.value), shown(item.minimum()), shown(item.maximum()));
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 bool SaveToFile(ParameterTree& tree, const QDate& today)
@@ -155,8 +217,26 @@ bool LoadFromFile(ParameterTree& tree)
         prompt().error(error);
         return false;
     }
+    const ParameterFileCheck check = CheckParameterFile(tree, file);
+    const QString version = QString::number(tree.version());
+    if (check.valuesForTree == 0) {
+        prompt().error(fileMessage(texts::kFileNoParametersText, path, version));
+        return false;
+    }
+    if (check.version && *check.version != static_cast<int64_t>(tree.version())) {
+        const QString question =
+            fileMessage(texts::kFileVersionQuestion, path, QString::number(*check.version), version);
+        if (prompt().ask({QString::fromUtf16(texts::kCaptionWarning), question, PromptIcon::Warning,
+                          PromptYes | PromptNo, PromptNo}) != PromptYes)
+            return false;
+    }
     ApplyParameterFile(tree, file);
-    prompt().inform(QString::fromUtf16(texts::kDialogTitle), QString::fromUtf16(texts::kLoadDoneText));
+    if (check.refused.empty())
+        prompt().inform(QString::fromUtf16(texts::kDialogTitle), QString::fromUtf16(texts::kLoadDoneText));
+    else
+        prompt().ask({QString::fromUtf16(texts::kCaptionWarning),
+                      QString::fromUtf16(texts::kLoadRefusedText).arg(version, refusedLines(check)),
+                      PromptIcon::Warning, PromptOk, PromptOk});
     return true;
 }
 

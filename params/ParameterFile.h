@@ -5,17 +5,20 @@
 // "Wczytaj z pliku" of the parameters dialog are SaveToFile and LoadFromFile
 // (file dialog, messages); relvo7ctl uses the functions under them.
 //
-// A save builds the whole new text (the existing file's other lines and
-// sections kept) and replaces the file in one rename, so an interrupted save
-// never leaves a half-written file. A load that cannot read the file, or finds
-// no [RELVO7config] section, is an error and changes nothing.
+// A save builds the whole new text (our section afresh with the keys of the
+// tree's version, the file's other sections kept) and replaces the file in
+// one rename, so an interrupted save never leaves a half-written file. A load that cannot read the file, finds
+// no [RELVO7config] section or none of the tree's keys is an error and changes
+// nothing.
 #include "ParameterTree.h"
 #include "ProfileText.h"
 
 #include <QDate>
 #include <QString>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace relvo7::params {
 
@@ -37,19 +40,42 @@ bool ReadParameterFile(const QString& path, ProfileText& file, QString& error);
 // The same check on bytes already read (relvo7ctl, the fuzz target).
 bool ParseParameterFile(std::string_view bytes, const QString& nameForMessages, ProfileText& file, QString& error);
 
-// The value of a register in the file: its leading integer, or the fallback
-// when the key is missing or empty.
-int32_t ReadFileValue(const ProfileText& file, int reg, int32_t fallback);
+// The text of a register's key in the file; nothing when the key is missing
+// or its value empty.
+std::optional<std::string> FileValueText(const ProfileText& file, int reg);
+// That text as a register number (optional sign and digits, nothing else);
+// nothing when missing or not a number.
+std::optional<int32_t> FileValue(const ProfileText& file, int reg);
 
-// The load rules: every item takes the file's value (missing keys keep the
-// current one, ranges are not checked); an item is marked exactly when its
-// register value changed. Returns how many changed.
+// What a file brings into a tree, looked at before anything is loaded.
+struct ParameterFileCheck {
+    // The file's version register (217); -1 when it is not a number.
+    std::optional<int64_t> version;
+    // Keys of the tree's items that the file holds, the version register aside.
+    int valuesForTree = 0;
+    // Values the tree's items cannot take: outside the item's range for this
+    // version, or not a number at all. In tree order.
+    struct Refused {
+        const CValueMinMaxSubProp* item;
+        std::string text;
+        std::optional<int32_t> value; // nothing: not a number
+    };
+    std::vector<Refused> refused;
+};
+ParameterFileCheck CheckParameterFile(const ParameterTree& tree, const ProfileText& file);
+
+// The load rules: an item whose key the file holds takes the file's value and
+// is marked exactly when its register value changed; the items the file does
+// not hold keep value and mark. The version register is never taken from a
+// file, and refused values (above) are not taken. Returns how many changed.
 int ApplyParameterFile(ParameterTree& tree, const ProfileText& file);
 
 // The dialog's buttons: file dialog (through fileDialogs()), then save or
 // load with the messages through prompt(). true when the file was written /
 // loaded.
 bool SaveToFile(ParameterTree& tree, const QDate& today = QDate::currentDate());
+// A file with none of the tree's keys is a failed load; a file saved for
+// another version asks first; refused values are named at the end.
 bool LoadFromFile(ParameterTree& tree);
 
 } // namespace relvo7::params

@@ -73,51 +73,51 @@ int32_t LeadingInteger(QStringView text)
     return static_cast<int32_t>(v);
 }
 
-// Leading decimal number of a text (blanks, sign, digits, point, digits,
-// exponent), as the edit of a one-decimal item reads it. No number reads as 0;
-// "inf" and "nan" are not numbers here.
-static float LeadingDecimal(QStringView text)
+std::optional<int32_t> TypedInteger(QStringView text)
 {
-    qsizetype i = skipBlanks(text);
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    for (qsizetype j = i; j < t.size(); ++j)
+        if (t[j] < u'0' || t[j] > u'9')
+            return std::nullopt;
+    return LeadingInteger(t); // saturates past the 32-bit bounds, so stays out of every range
+}
+
+std::optional<float> TypedDecimal(QStringView text)
+{
+    const QStringView t = text.trimmed();
     std::string number;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        if (text[i] == u'-')
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
+        if (t[i] == u'-')
             number += '-';
         ++i;
     }
-    auto digits = [&] {
-        bool any = false;
-        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-            number += static_cast<char>(text[i].unicode());
-            any = true;
-        }
-        return any;
-    };
-    bool any = digits();
-    if (i < text.size() && text[i] == u'.') {
-        number += '.';
-        ++i;
-        any = digits() || any;
-    }
-    if (!any)
-        return 0.0f;
-    if (i + 1 < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        std::string exponent = "e";
-        if (text[j] == u'-' || text[j] == u'+')
-            exponent += static_cast<char>(text[j++].unicode());
-        if (j < text.size() && text[j] >= u'0' && text[j] <= u'9') {
-            i = j;
-            number += exponent;
-            digits();
+    bool digits = false, separator = false;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            number += static_cast<char>(c);
+            digits = true;
+        } else if ((c == u'.' || c == u',') && !separator) {
+            number += '.';
+            separator = true;
+        } else {
+            return std::nullopt;
         }
     }
+    if (!digits)
+        return std::nullopt;
     float out = 0.0f;
     const auto r = std::from_chars(number.data(), number.data() + number.size(), out);
-    if (r.ec == std::errc::result_out_of_range)
-        return number.find("e-") != std::string::npos ? 0.0f
-                                                       : (number[0] == '-' ? -std::numeric_limits<float>::max()
-                                                                           : std::numeric_limits<float>::max());
+    if (r.ec == std::errc::result_out_of_range) // far beyond every range, whatever its sign
+        return number[0] == '-' ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+    if (r.ec != std::errc())
+        return std::nullopt;
     return out;
 }
 
@@ -194,19 +194,24 @@ bool CValueMinMaxSubProp::OnUpdateValue(const QString& editorText)
     ItemValue accepted = m_default;
     switch (kind()) {
     case ItemKind::Integer: {
-        const int32_t v = LeadingInteger(editorText);
+        // Text that is not a whole number is refused like a number out of
+        // range (register 201 with its step message), never read as 0.
+        const std::optional<int32_t> typed = TypedInteger(editorText);
+        const int32_t v = typed.value_or(0);
         const bool breaksStep =
-            m_nRegister == 201 && (static_cast<float>(v) / 5.0f - static_cast<float>(v / 5)) > 0.0f;
+            m_nRegister == 201 && (!typed || (static_cast<float>(v) / 5.0f - static_cast<float>(v / 5)) > 0.0f);
         if (breaksStep)
             message = QString::asprintf(QString::fromUtf16(texts::kRangeStepText).toUtf8().constData(), m_nMin, m_nMax);
-        else if (v < m_nMin || v > m_nMax)
+        else if (!typed || v < m_nMin || v > m_nMax)
             message = QString::asprintf(QString::fromUtf16(texts::kRangeIntText).toUtf8().constData(), m_nMin, m_nMax);
         accepted.integer = v;
         break;
     }
     case ItemKind::OneDecimal: {
-        const float v = LeadingDecimal(editorText);
-        if (static_cast<float>(m_nMin) / 10.0f > v || v > static_cast<float>(m_nMax) / 10.0f)
+        // "4,5" is 4.5 as "4.5" is; anything else that is not a number is refused.
+        const std::optional<float> typed = TypedDecimal(editorText);
+        const float v = typed.value_or(0.0f);
+        if (!typed || static_cast<float>(m_nMin) / 10.0f > v || v > static_cast<float>(m_nMax) / 10.0f)
             message = QString::asprintf(QString::fromUtf16(texts::kRangeDecimalText).toUtf8().constData(), m_nMin / 10.0,
                                         m_nMax / 10.0);
         // Kept as the tenths it is written and saved as, so the row never

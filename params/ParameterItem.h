@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace relvo7::params {
 
@@ -41,6 +42,13 @@ ItemValue RegisterToValue(ItemKind kind, int32_t registerValue);
 // Leading integer of a text: blanks, optional sign, digits; none reads as 0.
 // Saturates at the 32-bit bounds.
 int32_t LeadingInteger(QStringView text);
+
+// What an edit of a value cell holds, blanks around it aside: a whole number
+// (optional sign, digits; saturated at the 32-bit bounds), or a decimal
+// number whose separator is a point or a comma ("4,5" as Polish users type
+// it). Anything else is no number at all: nullopt, never 0.
+std::optional<int32_t> TypedInteger(QStringView text);
+std::optional<float> TypedDecimal(QStringView text);
 
 class CValueMinMaxSubProp {
 public:

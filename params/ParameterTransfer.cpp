@@ -3,6 +3,8 @@
 #include "ParameterTexts.h"
 #include "relvo7link.h"
 
+#include <QStringList>
+
 #include <chrono>
 
 namespace relvo7::params {
@@ -15,6 +17,47 @@ int LibraryLink::read03(uint32_t deviceAddress, uint32_t first, uint32_t count, 
 int LibraryLink::write06(uint32_t deviceAddress, uint32_t reg, int32_t value)
 {
     return MODBUS_Write06(deviceAddress, reg, &value);
+}
+
+uint32_t LibraryLink::deviceError()
+{
+    return MODBUS_GetDeviceError();
+}
+
+QString FailureReason(int result, uint32_t exceptionCode, bool write)
+{
+    switch (result) {
+    case MODBUS_ERR_EXCEPTION: {
+        if (exceptionCode == 0)
+            return QString::fromUtf16(texts::kFailureExceptionUnknown);
+        const char16_t* name = exceptionCode == 1   ? texts::kExceptionIllegalFunction
+                               : exceptionCode == 2 ? texts::kExceptionIllegalAddress
+                               : exceptionCode == 3 ? texts::kExceptionIllegalValue
+                               : exceptionCode == 4 ? texts::kExceptionDeviceFailure
+                                                    : u"";
+        return QString::fromUtf16(texts::kFailureException).arg(QString::number(exceptionCode), QString::fromUtf16(name));
+    }
+    case MODBUS_ERR_TIMEOUT:
+        return QString::fromUtf16(write ? texts::kFailureTimeoutWrite : texts::kFailureTimeout);
+    case MODBUS_ERR_IO:
+    case MODBUS_ERR_CLOSED:
+        return QString::fromUtf16(texts::kFailureNoLink).arg(result);
+    default:
+        return QString::fromUtf16(texts::kFailureBadReply).arg(result);
+    }
+}
+
+QString WriteCompletionText(const WriteReport& report)
+{
+    QString text = QString::fromUtf16(texts::kWriteDoneText) + QStringLiteral("\r\n") +
+                   QString::fromUtf16(texts::kWrittenCount).arg(report.written);
+    if (!report.failed.empty()) {
+        QStringList names;
+        for (const CValueMinMaxSubProp* item : report.failed)
+            names << item->displayedName();
+        text += QStringLiteral("\r\n") + QString::fromUtf16(texts::kWriteFailedList).arg(names.join(QStringLiteral("\r\n")));
+    }
+    return text;
 }
 
 int ReadRegister(RegisterLink& link, const TransferSettingsSource& settings, int reg, int32_t& value,
@@ -54,11 +97,13 @@ int WriteRegister(RegisterLink& link, const TransferSettingsSource& settings, in
     }
 }
 
-static PromptRequest registerQuestion(const char16_t* text, const CValueMinMaxSubProp& item)
+// The register's question: its text as it always read, then why it failed.
+static PromptRequest registerQuestion(const char16_t* text, const CValueMinMaxSubProp& item, const QString& reason)
 {
     return {QString::fromUtf16(texts::kCaptionWarning),
             QString::asprintf(QString::fromUtf16(text).toUtf8().constData(), item.GetRegister(),
-                              item.displayedName().toUtf8().constData()),
+                              item.displayedName().toUtf8().constData()) +
+                QStringLiteral("\r\n") + reason,
             PromptIcon::Warning, PromptCancel | PromptTryAgain | PromptContinue, PromptTryAgain};
 }
 
@@ -86,12 +131,14 @@ TransferEnd ReadAllParameters(ParameterTree& tree, RegisterLink& link, const Tra
                 if (stopped(stop))
                     return TransferEnd::Stopped;
                 int32_t value = 0;
-                if (ReadRegister(link, settings, item.GetRegister(), value) == 0) {
+                int result = 0;
+                if (ReadRegister(link, settings, item.GetRegister(), value, &result) == 0) {
                     item.setRegisterValue(value);
                     item.SetChanged(false, true);
                     break;
                 }
-                const Choice c = choiceOf(observer.ask(registerQuestion(texts::kReadErrorText, item)));
+                const QString reason = FailureReason(result, link.deviceError(), false);
+                const Choice c = choiceOf(observer.ask(registerQuestion(texts::kReadErrorText, item, reason)));
                 if (c == Choice::Cancel)
                     return TransferEnd::Cancelled; // the bar stays at this group
                 if (c == Choice::Continue) {
@@ -106,8 +153,11 @@ TransferEnd ReadAllParameters(ParameterTree& tree, RegisterLink& link, const Tra
 }
 
 TransferEnd WriteAllParameters(ParameterTree& tree, RegisterLink& link, const TransferSettingsSource& settings,
-                               bool writeChangedOnly, TransferObserver& observer, const std::atomic<bool>* stop)
+                               bool writeChangedOnly, TransferObserver& observer, const std::atomic<bool>* stop,
+                               WriteReport* report)
 {
+    WriteReport unused;
+    WriteReport& done = report ? *report : unused;
     observer.progress(0);
     const int n = tree.GetPropertyCount();
     for (int i = 0; i < n; ++i) {
@@ -126,17 +176,24 @@ TransferEnd WriteAllParameters(ParameterTree& tree, RegisterLink& link, const Tr
                 // never sent cut to its low 16 bits: it fails like a refused write.
                 const int32_t value = item.registerValue();
                 const bool fits = value >= -32768 && value <= 65535;
-                if (fits && WriteRegister(link, settings, item.GetRegister(), value) == 0) {
+                int result = 0;
+                if (fits && WriteRegister(link, settings, item.GetRegister(), value, &result) == 0) {
                     item.SetChanged(false, true);
+                    ++done.written;
                     break;
                 }
-                const Choice c = choiceOf(observer.ask(registerQuestion(texts::kWriteErrorText, item)));
+                const QString reason = fits ? FailureReason(result, link.deviceError(), true)
+                                            : QString::fromUtf16(texts::kFailureTooWide).arg(value);
+                const Choice c = choiceOf(observer.ask(registerQuestion(texts::kWriteErrorText, item, reason)));
                 if (c == Choice::Cancel) {
+                    done.failed.push_back(&item);
                     observer.progress(0);
                     return TransferEnd::Cancelled;
                 }
-                if (c == Choice::Continue)
+                if (c == Choice::Continue) {
+                    done.failed.push_back(&item);
                     break; // the item keeps its mark
+                }
             }
         }
     }
@@ -197,12 +254,15 @@ void ParameterTransfer::run(TransferJob job, bool writeChangedOnly)
             m_observer.ask({QString::fromUtf16(texts::kDialogTitle), QString::fromUtf16(texts::kReadDoneText), PromptIcon::Information,
                             PromptOk, PromptOk});
         break;
-    case TransferJob::Write:
-        end = WriteAllParameters(m_tree, m_link, m_settings, writeChangedOnly, m_observer, &m_stop);
+    case TransferJob::Write: {
+        WriteReport report;
+        end = WriteAllParameters(m_tree, m_link, m_settings, writeChangedOnly, m_observer, &m_stop, &report);
         if (end != TransferEnd::Stopped)
-            m_observer.ask({QString::fromUtf16(texts::kDialogTitle), QString::fromUtf16(texts::kWriteDoneText), PromptIcon::Information,
-                            PromptOk, PromptOk});
+            m_observer.ask({QString::fromUtf16(texts::kDialogTitle), WriteCompletionText(report),
+                            report.failed.empty() ? PromptIcon::Information : PromptIcon::Warning, PromptOk,
+                            PromptOk});
         break;
+    }
     case TransferJob::Restart:
         end = RestartDevice(m_link, m_settings, m_observer, m_restartPauseMs);
         break;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace relvo7::params {
 
@@ -32,13 +33,22 @@ public:
     virtual int read03(uint32_t deviceAddress, uint32_t first, uint32_t count, uint8_t* buffer, uint32_t size) = 0;
     // MODBUS_Write06 (the low 16 bits go out): > 0 on success, else a failure code.
     virtual int write06(uint32_t deviceAddress, uint32_t reg, int32_t value) = 0;
+    // MODBUS_GetDeviceError: the exception code of the last exception reply
+    // (0 when unknown: the panel's polling may have run a call since).
+    virtual uint32_t deviceError() { return 0; }
 };
 
 class LibraryLink final : public RegisterLink {
 public:
     int read03(uint32_t deviceAddress, uint32_t first, uint32_t count, uint8_t* buffer, uint32_t size) override;
     int write06(uint32_t deviceAddress, uint32_t reg, int32_t value) override;
+    uint32_t deviceError() override;
 };
+
+// The line that says why a register failed: the Modbus exception with its
+// name, no answer in time (for a write: it may still have been carried out),
+// no link, or a bad reply. result is the link library's code.
+QString FailureReason(int result, uint32_t exceptionCode, bool write);
 
 // The process-wide settings a transfer uses, read afresh for every register.
 struct TransferSettings {
@@ -80,13 +90,23 @@ int ReadRegister(RegisterLink& link, const TransferSettingsSource& settings, int
 int WriteRegister(RegisterLink& link, const TransferSettingsSource& settings, int reg, int32_t value,
                   int* lastResult = nullptr);
 
+// What a write pass did, for the completion message: the registers written,
+// and the items it gave up on (Continue, or the one a Cancel stopped at).
+struct WriteReport {
+    int written = 0;
+    std::vector<const CValueMinMaxSubProp*> failed;
+};
+// "Proces zapisu ... zakończony." with how many were written and which failed.
+QString WriteCompletionText(const WriteReport& report);
+
 // The two passes over the tree, without the completion message. stop, when
-// given, is looked at before every register.
+// given, is looked at before every register. The per-register question names
+// the register and says why it failed.
 TransferEnd ReadAllParameters(ParameterTree& tree, RegisterLink& link, const TransferSettingsSource& settings,
                               TransferObserver& observer, const std::atomic<bool>* stop = nullptr);
 TransferEnd WriteAllParameters(ParameterTree& tree, RegisterLink& link, const TransferSettingsSource& settings,
                                bool writeChangedOnly, TransferObserver& observer,
-                               const std::atomic<bool>* stop = nullptr);
+                               const std::atomic<bool>* stop = nullptr, WriteReport* report = nullptr);
 // The restart question, then 237 = 88 once (result not looked at), then the
 // window disabled for pauseMs.
 TransferEnd RestartDevice(RegisterLink& link, const TransferSettingsSource& settings, TransferObserver& observer,
@@ -104,7 +124,8 @@ public:
     // Button 1173 (and the automatic read on opening): read all, then
     // "Proces odczytu ... zakończony.". false when a job is running.
     bool startRead();
-    // Button 1174: write all or the changed ones, then "Proces zapisu ... zakończony.".
+    // Button 1174: write all or the changed ones, then "Proces zapisu ...
+    // zakończony." with how many were written and which failed.
     bool startWrite(bool writeChangedOnly);
     // Button 1179.
     bool startRestart();

@@ -1,5 +1,7 @@
 #include "ProfileText.h"
 
+#include <algorithm>
+
 namespace relvo7::params {
 
 static bool isBlank(char c)
@@ -181,6 +183,21 @@ void ProfileText::write(std::string_view section, std::string_view key, std::str
     if (m_lines[after].ending.empty())
         m_lines[after].ending = "\r\n";
     m_lines.insert(m_lines.begin() + static_cast<long>(after) + 1, makeLine(entry, "\r\n", false));
+}
+
+void ProfileText::clearKeys(std::string_view section)
+{
+    const long header = findSection(section);
+    if (header < 0)
+        return;
+    m_indexed = false;
+    size_t end = static_cast<size_t>(header) + 1;
+    while (end < m_lines.size() && m_lines[end].kind != LineKind::Section)
+        ++end;
+    const auto first = m_lines.begin() + header + 1;
+    m_lines.erase(std::remove_if(first, m_lines.begin() + static_cast<long>(end),
+                                 [](const Line& l) { return l.kind == LineKind::Key; }),
+                  m_lines.begin() + static_cast<long>(end));
 }
 
 std::string ProfileText::bytes() const

@@ -28,6 +28,9 @@ public:
     std::optional<std::string> read(std::string_view section, std::string_view key) const;
     // As WritePrivateProfileString: "key=value" CR LF.
     void write(std::string_view section, std::string_view key, std::string_view value);
+    // Removes every key line of the first section of that name (its header
+    // and other lines stay), so the writes that follow give it afresh.
+    void clearKeys(std::string_view section);
 
     std::string bytes() const;
 

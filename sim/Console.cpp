@@ -27,7 +27,8 @@ const char* const kHelp =
     "  restart                the relay restarts (silent for 2 s)\n"
     "  freeze on|off          stop or resume the model clock\n"
     "  advance SECONDS        run the model forward\n"
-    "  silence MS             stop answering for MS milliseconds\n"
+    "  silence MS             stop answering for MS milliseconds (0: answer again)\n"
+    "  silence-at REG         take the next write of REG unanswered, then answer nothing\n"
     "  fail REG CODE          answer REG with exception CODE (1-11; 0 clears)\n"
     "  demo on|off            play the demo scenario\n"
     "  status                 motor, fault, alarms, heating\n"
@@ -185,6 +186,12 @@ std::string runConsoleCommand(RelaySimulator& sim, const std::string& line)
         if (w.size() != 2 || !toInt(w[1], a) || a < 0 || a > 3600000)
             return usage("silence MS");
         sim.silenceFor(int(a));
+        return "ok";
+    }
+    if (cmd == "silence-at") {
+        if (w.size() != 2 || !toInt(w[1], a) || a < 0 || a > 65535)
+            return usage("silence-at REG");
+        sim.silenceAtWriteOf(int(a));
         return "ok";
     }
     if (cmd == "fail") {

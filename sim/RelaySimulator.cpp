@@ -113,6 +113,12 @@ struct RelaySimulator::Impl final : RequestHandler {
             return w;
         }
         w.exception = model.write(reg, value);
+        if (reg == silenceAtWrite) {
+            silenceAtWrite = -1;
+            silentUntil = Clock::now() + std::chrono::hours(24);
+            w.silent = true;
+            return w;
+        }
         if (model.takeRestartRequest())
             silentUntil = Clock::now() + kRestartSilence; // this reply still goes out
         return w;
@@ -135,6 +141,7 @@ struct RelaySimulator::Impl final : RequestHandler {
     Clock::time_point silentUntil{}; // guarded by mutex
     std::map<int, int> failing;    // guarded by mutex
     std::map<int, uint64_t> readRequests; // answered reads by first register; guarded by mutex
+    int silenceAtWrite = -1;       // guarded by mutex
     std::thread clockThread;
     TcpServer tcp{*this};
     RtuServer rtu{*this, options.address, options.baud, options.lineDelay};
@@ -254,6 +261,12 @@ uint64_t RelaySimulator::readRequestsAt(int firstRegister) const
     std::lock_guard lock(impl_->mutex);
     const auto it = impl_->readRequests.find(firstRegister);
     return it == impl_->readRequests.end() ? 0 : it->second;
+}
+
+void RelaySimulator::silenceAtWriteOf(int reg)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->silenceAtWrite = reg;
 }
 
 void RelaySimulator::failRegister(int reg, int exceptionCode)

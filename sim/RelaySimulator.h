@@ -90,7 +90,11 @@ public:
     void setPhaseLost(bool lost);            // the motor loses phase 3
     void setDemo(bool on);
     void freeze(bool frozen);                // values stop changing
-    void silenceFor(int milliseconds);       // stop answering for a while
+    void silenceFor(int milliseconds);       // stop answering for a while (0: answer again)
+    // The next write of reg is carried out but not answered, and the relay
+    // answers nothing after it until silenceFor(0): a relay that falls silent
+    // in the middle of a write, its reply lost. -1 clears.
+    void silenceAtWriteOf(int reg);
     void failRegister(int reg, int exceptionCode); // answer reads of reg with this exception (0 = clear)
     // Read requests starting at `firstRegister` that were answered (a test
     // waits for a client to reach a step, e.g. polling after identification).

@@ -1,6 +1,7 @@
 // libFuzzer: arbitrary bytes as a .relvo7 parameter file. The reader either
 // refuses the file with a message and leaves the tree alone, or loads it into
-// the tree of a version with exactly the changed items marked. The profile
+// the tree of a version with exactly the changed items marked, taking no
+// value out of range and never the version register. The profile
 // rules keep every byte they do not write, and a written key reads back.
 #include "ParameterFile.h"
 
@@ -35,12 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.isEmpty() || tree.changedCount() != 0)
             std::abort();
     } else {
+        const ParameterFileCheck check = CheckParameterFile(tree, file);
         const int changed = ApplyParameterFile(tree, file);
-        if (changed != tree.changedCount())
+        if (changed != tree.changedCount() || check.valuesForTree < static_cast<int>(check.refused.size()))
             std::abort();
+        // Each item holds the file's value when it is a number in its range,
+        // else what it held; the version register never changes.
         size_t i = 0;
         tree.forEachItem([&](const CValueMinMaxSubProp& item) {
-            const int32_t expected = ReadFileValue(file, item.GetRegister(), before[i++]);
+            const int32_t held = before[i++];
+            auto expected = FileValue(file, item.GetRegister()).value_or(held);
+            if (item.GetRegister() == 217 || expected < item.minimum() || expected > item.maximum())
+                expected = held;
             if (item.kind() == ItemKind::Integer && item.registerValue() != expected)
                 std::abort();
         });
@@ -55,9 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (saved.size() <= static_cast<size_t>(kMaxParameterFileBytes)) {
         tree.forEachItem([&](const CValueMinMaxSubProp& item) {
-            if (ReadFileValue(again, item.GetRegister(), item.registerValue() ^ 1) != item.registerValue())
+            if (FileValue(again, item.GetRegister()) != item.registerValue())
                 std::abort();
         });
+        // The section is written afresh: no key of another version is left.
+        for (int reg = 150; reg <= 230; ++reg)
+            if (!tree.findItem(reg) && FileValueText(again, reg))
+                std::abort();
     }
     return 0;
 }

@@ -110,44 +110,179 @@ TEST_F(CliParams, ReadOutDiffAndWriteRoundTrip)
 
     CtlRun write = relvo7ctl("params write " + a + " --yes --json" + tcp_);
     EXPECT_EQ(write.status, 0) << write.out;
-    EXPECT_EQ(write.out, "{\"version\":55,\"written\":[151],\"failed\":[]}\n") << "only what differs";
+    EXPECT_EQ(write.out, "{\"version\":55,\"written\":[151],\"failed\":[],\"notTried\":[]}\n") << "only what differs";
     EXPECT_EQ(sim_.registerValue(151), 250);
     CtlRun check = relvo7ctl("read 151" + tcp_);
     EXPECT_EQ(check.out, "151 = 250 (0x00FA)\n");
     EXPECT_EQ(relvo7ctl("params diff " + a + tcp_).status, 0);
 }
 
-TEST_F(CliParams, WriteNamesRefusedValuesNeverWritesDisabledOnesAndAsksFirst)
+TEST_F(CliParams, WriteAsksFirstRefusesValuesOutOfRangeAndNeverWritesDisabledOnes)
 {
     const std::string a = file("b.relvo7");
     ASSERT_EQ(relvo7ctl("params read --out " + a + tcp_).status, 0);
-    replaceLine(QString::fromStdString(a), "151=100", "151=900"); // outside 20..800
     replaceLine(QString::fromStdString(a), "152=0", "152=40");
-    replaceLine(QString::fromStdString(a), "209=0", "209=7");     // disabled: never written
+    replaceLine(QString::fromStdString(a), "209=0", "209=7"); // disabled: never written
 
     CtlRun unconfirmed = relvo7ctl("params write " + a + tcp_);
     EXPECT_EQ(unconfirmed.status, 1);
     EXPECT_NE(unconfirmed.out.find("give --yes"), std::string::npos) << unconfirmed.out;
     EXPECT_EQ(sim_.registerValue(152), 0) << "nothing written without confirmation";
 
-    CtlRun refused = relvo7ctl("params write " + a + " --yes" + tcp_);
-    EXPECT_EQ(refused.status, 1) << refused.out;
-    EXPECT_NE(refused.out.find("register 151 (tnt : Prąd znamionowy PP): exception code 3"), std::string::npos)
-        << refused.out;
-    EXPECT_EQ(sim_.registerValue(151), 100);
-    EXPECT_EQ(sim_.registerValue(152), 40) << "the other registers are still written";
-    EXPECT_EQ(sim_.registerValue(209), 0);
+    // Values this version does not allow are named and nothing is sent.
+    const struct {
+        const char* from;
+        const char* to;
+        const char* says;
+    } refused[] = {
+        {"151=100", "151=900", "151=900 (allowed 20 .. 800)"},
+        {"151=100", "151=abc", "151=abc (not a number)"},
+        {"155=40", "155=4,5", "155=4,5 (not a number)"},
+        {"152=40", "152=70000", "152=70000 (allowed 0 .. 630)"},
+    };
+    for (const auto& r : refused) {
+        replaceLine(QString::fromStdString(a), r.from, r.to);
+        CtlRun run = relvo7ctl("params write " + a + " --yes" + tcp_);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find("the file holds values the relay's version 55 does not allow: " + std::string(r.says) +
+                               "; nothing written"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(sim_.registerValue(152), 0);
+        replaceLine(QString::fromStdString(a), r.to, r.from);
+    }
 
     CtlRun all = relvo7ctl("params write --all --yes --json " + a + tcp_);
-    EXPECT_EQ(all.status, 1);
+    EXPECT_EQ(all.status, 0) << all.out;
     EXPECT_EQ(all.out.find("209"), std::string::npos) << all.out;
     EXPECT_EQ(all.out.find(",217,"), std::string::npos);
-    EXPECT_NE(all.out.find("\"written\":[150,152,153,"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("\"written\":[150,151,152,153,"), std::string::npos) << all.out;
+    EXPECT_TRUE(all.out.ends_with("],\"failed\":[],\"notTried\":[]}\n")) << all.out;
+    EXPECT_EQ(sim_.registerValue(152), 40);
+    EXPECT_EQ(sim_.registerValue(209), 0);
+}
 
-    replaceLine(QString::fromStdString(a), "152=40", "152=70000");
-    CtlRun wide = relvo7ctl("params write " + a + " --yes" + tcp_);
-    EXPECT_EQ(wide.status, 1);
-    EXPECT_NE(wide.out.find("do not fit a 16-bit register: 152=70000"), std::string::npos) << wide.out;
+// A register whose attempts all fail stops the write; the output names what
+// was written and read back, what failed and what was not tried.
+TEST_F(CliParams, AFailingRegisterStopsTheWriteUnlessKeepGoing)
+{
+    const std::string a = file("c.relvo7");
+    ASSERT_EQ(relvo7ctl("params read --out " + a + tcp_).status, 0);
+    replaceLine(QString::fromStdString(a), "151=100", "151=250");
+    replaceLine(QString::fromStdString(a), "201=5", "201=7"); // in range, but the relay takes steps of 5 only
+    replaceLine(QString::fromStdString(a), "206=30", "206=60");
+    const std::string options = " --yes --retries 2 --timeout 100" + tcp_;
+
+    CtlRun stopped = relvo7ctl("params write " + a + options);
+    EXPECT_EQ(stopped.status, 1) << stopped.out;
+    EXPECT_NE(stopped.out.find("1 register(s) written and read back: 151\n"
+                               "1 register(s) failed: 201\n"
+                               "1 register(s) not tried: 206\n"),
+              std::string::npos)
+        << stopped.out;
+    const std::string refusal = "register 201 (rid : Zabezpieczenie przed przekroczeniem minimalnej rezystancji "
+                                "uzwojeń silnika): exception code 3 (illegal data value: the relay refuses this value)";
+    EXPECT_NE(stopped.out.find("relvo7ctl params write: " + refusal + "\n"), std::string::npos) << stopped.out;
+    EXPECT_NE(stopped.out.find("--keep-going"), std::string::npos);
+    EXPECT_EQ(sim_.registerValue(206), 30) << "not tried";
+
+    CtlRun onward = relvo7ctl("params write --keep-going --json " + a + options);
+    EXPECT_EQ(onward.status, 1) << onward.out;
+    EXPECT_TRUE(onward.out.starts_with("{\"version\":55,\"written\":[206],\"failed\":[\"" + refusal +
+                                       "\"],\"notTried\":[]}\n"))
+        << onward.out;
+    EXPECT_EQ(sim_.registerValue(206), 60);
+
+    // The relay falls silent while 201 is written: the value may be in; the run says so.
+    replaceLine(QString::fromStdString(a), "151=250", "151=300");
+    replaceLine(QString::fromStdString(a), "201=7", "201=10");
+    sim_.silenceAtWriteOf(201);
+    CtlRun silent = relvo7ctl("params write " + a + options);
+    EXPECT_EQ(silent.status, 1) << silent.out;
+    EXPECT_NE(silent.out.find("1 register(s) written and read back: 151\n"
+                              "1 register(s) failed: 201\n"),
+              std::string::npos)
+        << silent.out;
+    EXPECT_NE(silent.out.find("uzwojeń silnika): time-out (the relay may have taken the value)"), std::string::npos)
+        << silent.out;
+    EXPECT_EQ(silent.out.find("not tried"), std::string::npos) << "206 already holds 60";
+    EXPECT_EQ(sim_.registerValue(151), 300);
+    EXPECT_EQ(sim_.registerValue(201), 10) << "taken although unanswered";
+}
+
+TEST_F(CliParams, ASilentRelayMidWriteLeavesTheRestNotTried)
+{
+    const std::string a = file("d.relvo7");
+    ASSERT_EQ(relvo7ctl("params read --out " + a + tcp_).status, 0);
+    for (const auto& [from, to] : {std::pair{"151=100", "151=250"}, {"152=0", "152=40"}, {"153=60", "153=90"},
+                                   {"154=0", "154=1"}})
+        replaceLine(QString::fromStdString(a), from, to);
+    sim_.silenceAtWriteOf(152);
+    CtlRun text = relvo7ctl("params write " + a + " --yes --retries 2 --timeout 100" + tcp_);
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.out.find("1 register(s) written and read back: 151\n"
+                            "1 register(s) failed: 152\n"
+                            "2 register(s) not tried: 153 154\n"),
+              std::string::npos)
+        << text.out;
+
+    // Going on through a silent relay: every register fails in turn, none is skipped unsaid.
+    sim_.silenceFor(0);
+    sim_.setRegister(152, 0);
+    sim_.silenceAtWriteOf(152);
+    CtlRun onward = relvo7ctl("params write --keep-going " + a + " --yes --retries 1 --timeout 100" + tcp_);
+    EXPECT_EQ(onward.status, 1);
+    EXPECT_NE(onward.out.find("0 register(s) written and read back\n3 register(s) failed: 152 153 154\n"),
+              std::string::npos)
+        << onward.out;
+    EXPECT_EQ(onward.out.find("not tried"), std::string::npos);
+}
+
+// A file saved for another software version is refused unless --any-version;
+// then only this version's keys count, the version register is never written
+// and this version's ranges apply.
+TEST(CliParamsVersions, AFileOfAnotherVersionIsRefusedUnlessAnyVersion)
+{
+    sim::SimOptions options;
+    options.version = 12;
+    sim::RelaySimulator sim(options);
+    sim.freeze(true);
+    const int port = sim.startTcp();
+    ASSERT_GT(port, 0);
+    const std::string tcp = " --tcp 127.0.0.1:" + std::to_string(port);
+    QTemporaryDir dir;
+    const QString f21 = dir.filePath(QStringLiteral("v21.relvo7"));
+    ASSERT_EQ(relvo7ctl("params factory --version 21 --out " + f21.toStdString()).status, 0);
+    replaceLine(f21, "152=0", "152=40");
+    replaceLine(f21, "170=20", "170=85"); // version 12 allows 11..75
+
+    for (const std::string verb : {"params write --yes ", "params diff "}) {
+        CtlRun refused = relvo7ctl(verb + f21.toStdString() + tcp);
+        EXPECT_EQ(refused.status, 1) << verb << refused.out;
+        EXPECT_NE(refused.out.find("the file was saved for software version 21, the relay runs version 12; nothing "
+                                   "done (--any-version uses the keys this version has)"),
+                  std::string::npos)
+            << refused.out;
+    }
+    EXPECT_EQ(sim.registerValue(152), 0);
+
+    CtlRun range = relvo7ctl("params write --yes --any-version " + f21.toStdString() + tcp);
+    EXPECT_EQ(range.status, 1);
+    EXPECT_NE(range.out.find("does not allow: 170=85 (allowed 11 .. 75); nothing written"), std::string::npos)
+        << range.out;
+
+    replaceLine(f21, "170=85", "170=50");
+    CtlRun written = relvo7ctl("params write --yes --any-version --json " + f21.toStdString() + tcp);
+    EXPECT_EQ(written.status, 0) << written.out;
+    EXPECT_EQ(sim.registerValue(152), 40);
+    EXPECT_EQ(sim.registerValue(170), 50);
+    EXPECT_EQ(sim.registerValue(217), 12);
+    EXPECT_EQ(written.out.find("217"), std::string::npos) << written.out;
+
+    CtlRun diff = relvo7ctl("params diff --any-version " + f21.toStdString() + tcp);
+    EXPECT_EQ(diff.status, 5) << diff.out;
+    EXPECT_NE(diff.out.find("217  rEL : Wersja urządzenia: relay 12, file 21\n"), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find("219  : relay (not in this version), file 5\n"), std::string::npos) << diff.out;
 }
 
 TEST(CliParamsRtu, ReadsOverASerialLine)

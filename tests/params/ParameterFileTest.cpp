@@ -62,21 +62,21 @@ TEST(ProfileRules, ReadingMatchesWithoutCaseTrimsAndKeeps19Characters)
     const struct {
         int reg;
         std::optional<std::string> raw;
-        int32_t value; // ReadFileValue with fallback -1
+        std::optional<int32_t> value; // FileValue
     } cases[] = {
-        {151, "250", 250},                 // first key of the first matching section
-        {152, "", -1},                     // empty value: the fallback
-        {153, "abc", 0},                   // no digits: 0
-        {154, std::nullopt, -1},           // no "=": not a key
-        {155, "0000000000000000012", 12},  // 19 characters only
-        {156, "1=2", 1},                   // after the first "="
-        {157, std::nullopt, -1},           // a second section of the same name is not read
-        {158, std::nullopt, -1},
-        {200, std::nullopt, -1},
+        {151, "250", 250},                      // first key of the first matching section
+        {152, "", std::nullopt},                // empty value: as if missing
+        {153, "abc", std::nullopt},             // not a number, never 0
+        {154, std::nullopt, std::nullopt},      // no "=": not a key
+        {155, "0000000000000000012", 12},       // 19 characters only
+        {156, "1=2", std::nullopt},             // after the first "=", and no number
+        {157, std::nullopt, std::nullopt},      // a second section of the same name is not read
+        {158, std::nullopt, std::nullopt},
+        {200, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text.read("RELVO7config", std::to_string(c.reg)), c.raw) << c.reg;
-        EXPECT_EQ(ReadFileValue(text, c.reg, -1), c.value) << c.reg;
+        EXPECT_EQ(FileValue(text, c.reg), c.value) << c.reg;
     }
     EXPECT_EQ(text.read("OTHER", "151"), std::optional<std::string>("999"));
 }
@@ -105,6 +105,25 @@ TEST(ProfileRules, WritingReplacesInPlaceAppendsToTheSectionOrTheFile)
         text.write(c.section, c.key, c.value);
         EXPECT_EQ(text.bytes(), c.after) << c.before;
     }
+    // Clearing a section's keys leaves its header, its other lines and the
+    // other sections alone; the writes that follow fill it afresh.
+    const struct {
+        const char* before;
+        const char* after;
+    } cleared[] = {
+        {"[a]\r\n150=1\r\n[RELVO7config]\r\n;c\r\n219=5\r\n150=1\r\n\r\n[b]\r\n219=2\r\n",
+         "[a]\r\n150=1\r\n[RELVO7config]\r\n;c\r\n150=7\r\n\r\n[b]\r\n219=2\r\n"},
+        {"[relvo7config]\r\n219=5", "[relvo7config]\r\n150=7\r\n"},
+        {"[x]\r\n", "[x]\r\n[RELVO7config]\r\n150=7\r\n"},
+    };
+    for (const auto& c : cleared) {
+        ProfileText text(c.before);
+        text.clearKeys("RELVO7config");
+        text.write("RELVO7config", "150", "7");
+        EXPECT_EQ(text.bytes(), c.after) << c.before;
+        EXPECT_EQ(text.read("RELVO7config", "219"), std::nullopt);
+    }
+
     // Bytes nobody writes stay as they were, odd endings and all.
     const std::string odd = "\xEF\xBB\xBFjunk\0line\r\r\n[x]\n\n";
     EXPECT_EQ(ProfileText(odd).bytes(), odd);
@@ -124,16 +143,21 @@ TEST_F(ParameterFile, FactorySaveHoldsEveryRegisterInTenthsAndClearsTheMarks)
     EXPECT_FALSE(tree.HasUnsavedChanges()) << "after a save closing asks nothing";
 }
 
-TEST_F(ParameterFile, LoadMarksExactlyWhatChanges)
+TEST_F(ParameterFile, LoadMarksExactlyWhatChangesAndLeavesWhatTheFileDoesNotHold)
 {
     writeAll(path("a.relvo7"), "[RELVO7config]\r\n150=0\r\n151=300\r\n155=57\r\n194=-9\r\n201=7\r\n219=9\r\n");
     ParameterTree tree = BuildParameterTree(12);
     tree.findItem(150)->SetChanged(true, false); // same value in the file: the mark goes
+    tree.findItem(152)->setRegisterValue(40);    // an edit the file says nothing about
+    tree.findItem(152)->SetChanged(true, false);
     ProfileText file;
     QString error;
     ASSERT_TRUE(ReadParameterFile(path("a.relvo7"), file, error));
     EXPECT_EQ(ApplyParameterFile(tree, file), 4);
     EXPECT_FALSE(tree.findItem(150)->IsChanged());
+    EXPECT_EQ(tree.findItem(152)->value().integer, 40);
+    EXPECT_TRUE(tree.findItem(152)->IsChanged()) << "a key the file lacks keeps its mark";
+    tree.findItem(152)->SetChanged(false, false);
     EXPECT_EQ(tree.findItem(151)->value().integer, 300);
     EXPECT_EQ(tree.findItem(155)->FormatProperty(), QStringLiteral("5.7"));
     EXPECT_EQ(tree.findItem(194)->FormatProperty(), QStringLiteral("-9"));
@@ -144,24 +168,62 @@ TEST_F(ParameterFile, LoadMarksExactlyWhatChanges)
     EXPECT_EQ(tree.changedCount(), 4);
 }
 
+// What a file brings is decided before anything changes: the version it was
+// saved for, how many of this tree's keys it holds, and the values refused.
+TEST_F(ParameterFile, ACheckBeforeLoadingFindsTheVersionTheKeysAndRefusedValues)
+{
+    const struct {
+        const char* text;
+        std::optional<int64_t> version;
+        int values;
+        std::vector<int> refused;
+    } cases[] = {
+        {"[RELVO7config]\r\n", std::nullopt, 0, {}},
+        {"[RELVO7config]\r\n217=12\r\n219=5\r\n230=1\r\n", 12, 0, {}}, // nothing this version has
+        {"[RELVO7config]\r\n217=21\r\n151=100\r\n170=85\r\n219=5\r\n", 21, 2, {170}},
+        {"[RELVO7config]\r\n217=x\r\n155=4,5\r\n156=0\r\n151=19\r\n", -1, 3, {151, 155, 156}},
+        {"[RELVO7config]\r\n152=630\r\n152=631\r\n194=-9\r\n201=7\r\n", std::nullopt, 3, {}},
+    };
+    for (const auto& c : cases) {
+        const ParameterTree tree = BuildParameterTree(12);
+        const ParameterFileCheck check = CheckParameterFile(tree, ProfileText(c.text));
+        EXPECT_EQ(check.version, c.version) << c.text;
+        EXPECT_EQ(check.valuesForTree, c.values) << c.text;
+        std::vector<int> refused;
+        for (const auto& r : check.refused)
+            refused.push_back(r.item->GetRegister());
+        EXPECT_EQ(refused, c.refused) << c.text;
+    }
+}
+
 TEST_F(ParameterFile, AVersion21FileIntoAVersion12TreeAndAFileWithoutRegister230)
 {
     ParameterTree v21 = BuildParameterTree(21);
-    v21.forEachItem([](CValueMinMaxSubProp& item) {
-        if (item.IsEnabled() && item.kind() == ItemKind::Integer)
-            item.setRegisterValue(item.maximum());
-    });
+    v21.findItem(151)->setRegisterValue(250);
+    v21.findItem(170)->setRegisterValue(85); // version 12 allows 11..75
+    v21.findItem(171)->setRegisterValue(30);
     QString error;
     ASSERT_TRUE(SaveParameterFile(v21, path("v21.relvo7"), error));
     ProfileText file;
     ASSERT_TRUE(ReadParameterFile(path("v21.relvo7"), file, error));
 
     ParameterTree v12 = BuildParameterTree(12);
-    ApplyParameterFile(v12, file);
+    v12.findItem(170)->setRegisterValue(40);
+    v12.findItem(170)->SetChanged(true, false);
+    int differing = 0; // the file's values that differ from what the version-12 items hold
     v12.forEachItem([&](const CValueMinMaxSubProp& item) {
-        EXPECT_EQ(item.registerValue(), v21.findItem(item.GetRegister())->registerValue()) << item.GetRegister();
+        const int reg = item.GetRegister();
+        differing += reg != 170 && reg != 217 && v21.findItem(reg)->registerValue() != item.registerValue();
     });
-    EXPECT_EQ(v12.itemCount(), 69);
+    EXPECT_EQ(ApplyParameterFile(v12, file), differing);
+    EXPECT_GE(differing, 2);
+    EXPECT_EQ(v12.findItem(151)->value().integer, 250);
+    EXPECT_EQ(v12.findItem(171)->value().integer, 30);
+    EXPECT_EQ(v12.findItem(170)->value().integer, 40) << "refused: value and mark stay";
+    EXPECT_TRUE(v12.findItem(170)->IsChanged());
+    EXPECT_EQ(v12.findItem(217)->value().integer, 12) << "the version register never comes from a file";
+    EXPECT_FALSE(v12.findItem(217)->IsChanged());
+    EXPECT_EQ(v12.changedCount(), differing + 1);
 
     writeAll(path("no230.relvo7"), "[RELVO7config]\r\n150=1\r\n");
     ParameterTree other = BuildParameterTree(21);
@@ -181,8 +243,34 @@ TEST_F(ParameterFile, SavingKeepsOtherSectionsAndLines)
     ASSERT_TRUE(SaveParameterFile(tree, path("k.relvo7"), error));
     const std::string after = readAll(path("k.relvo7"));
     EXPECT_EQ(after, ComposeParameterFile(tree, before));
-    EXPECT_TRUE(after.starts_with("; commissioning of pump 3\r\n[site]\r\nname=P3\r\n\r\n[RELVO7config]\r\n151=100\r\n150=0\r\n152=0\r\n"));
+    EXPECT_TRUE(after.starts_with("; commissioning of pump 3\r\n[site]\r\nname=P3\r\n\r\n[RELVO7config]\r\n150=0\r\n151=100\r\n152=0\r\n"));
     EXPECT_TRUE(after.ends_with("218=4\r\n"));
+}
+
+// Saving version 12 over a version-21 file leaves no key of version 21
+// behind, so a later load into a version-21 tree takes nothing stale.
+TEST_F(ParameterFile, ASaveWritesTheSectionAfreshForTheVersionSaved)
+{
+    ParameterTree v21 = BuildParameterTree(21);
+    v21.findItem(219)->setRegisterValue(1);
+    v21.findItem(230)->setRegisterValue(0);
+    QString error;
+    ASSERT_TRUE(SaveParameterFile(v21, path("over.relvo7"), error));
+    writeAll(path("over.relvo7"), "[site]\r\nname=P3\r\n" + readAll(path("over.relvo7")) + "[notes]\r\n219=x\r\n");
+
+    ParameterTree v12 = BuildParameterTree(12);
+    ASSERT_TRUE(SaveParameterFile(v12, path("over.relvo7"), error));
+    const std::string after = readAll(path("over.relvo7"));
+    EXPECT_EQ(after, "[site]\r\nname=P3\r\n" + ComposeParameterFile(v12, "") + "[notes]\r\n219=x\r\n");
+    EXPECT_NE(after.find("\r\n217=12\r\n218=4\r\n[notes]"), std::string::npos);
+
+    ParameterTree again = BuildParameterTree(21);
+    ProfileText file;
+    ASSERT_TRUE(ReadParameterFile(path("over.relvo7"), file, error));
+    ApplyParameterFile(again, file);
+    EXPECT_EQ(again.findItem(219)->registerValue(), 5) << "the factory value: the file no longer holds 219";
+    EXPECT_EQ(again.findItem(230)->registerValue(), 1);
+    EXPECT_FALSE(again.findItem(230)->IsChanged());
 }
 
 // The file is replaced by a rename: a reader (or a crash) sees the old bytes
@@ -286,6 +374,92 @@ TEST_F(ParameterFile, UnreadableOrForeignFilesAreErrorsAndChangeNothing)
         EXPECT_TRUE(prompt.shown()[0].text.startsWith(expectedStart)) << prompt.shown()[0].text.toStdString();
         EXPECT_TRUE(prompt.shown()[0].text.contains(path(c.name))) << c.name;
     }
+}
+
+// "Wczytaj z pliku" with files that bring nothing, another version's file
+// and values this version refuses.
+TEST_F(ParameterFile, TheLoadButtonRefusesEmptyFilesAsksAboutAnotherVersionAndNamesRefusedValues)
+{
+    ScriptedFileDialogs dialogs;
+    setFileDialogs(&dialogs);
+    auto editedTree = [] {
+        ParameterTree tree = BuildParameterTree(12);
+        tree.findItem(151)->setRegisterValue(300);
+        tree.findItem(151)->SetChanged(true, false);
+        return tree;
+    };
+    auto unchanged = [](ParameterTree& tree) {
+        EXPECT_EQ(tree.findItem(151)->value().integer, 300);
+        EXPECT_TRUE(tree.findItem(151)->IsChanged());
+        EXPECT_EQ(tree.changedCount(), 1);
+    };
+
+    // Only the section header, or only keys version 12 does not have: a failed load.
+    for (const char* text : {"[RELVO7config]\r\n", "[RELVO7config]\r\n217=21\r\n219=5\r\n230=0\r\n"}) {
+        prompt.clear();
+        writeAll(path("nothing.relvo7"), text);
+        dialogs.addFileAnswer(path("nothing.relvo7"));
+        ParameterTree tree = editedTree();
+        EXPECT_FALSE(LoadFromFile(tree)) << text;
+        unchanged(tree);
+        ASSERT_EQ(prompt.shown().size(), 1);
+        EXPECT_EQ(prompt.shown()[0].caption, QString::fromUtf8("Błąd"));
+        EXPECT_EQ(prompt.shown()[0].text,
+                  QString::fromUtf8("Plik \"%1\" nie zawiera żadnego parametru wersji 12.\r\nParametry panelu "
+                                    "pozostały bez zmian.")
+                      .arg(path("nothing.relvo7")));
+    }
+
+    // A version-21 file: asked first, naming both versions; No changes nothing.
+    writeAll(path("v21.relvo7"), "[RELVO7config]\r\n151=250\r\n152=40\r\n170=85\r\n217=21\r\n230=0\r\n");
+    prompt.clear();
+    prompt.addAnswer(PromptNo);
+    dialogs.addFileAnswer(path("v21.relvo7"));
+    ParameterTree declined = editedTree();
+    EXPECT_FALSE(LoadFromFile(declined));
+    unchanged(declined);
+    ASSERT_EQ(prompt.shown().size(), 1);
+    const PromptRequest question = prompt.shown()[0];
+    EXPECT_EQ(question.caption, QStringLiteral("Uwaga"));
+    EXPECT_EQ(question.buttons, unsigned(PromptYes | PromptNo));
+    EXPECT_EQ(question.defaultButton, PromptNo);
+    EXPECT_TRUE(question.text.startsWith(
+        QString::fromUtf8("Plik \"%1\" zapisano dla wersji oprogramowania 21, a parametry są ustawiane dla wersji 12.")
+            .arg(path("v21.relvo7"))))
+        << question.text.toStdString();
+
+    // Yes: this version's keys are taken, 217 is not, 170=85 is refused by name.
+    prompt.clear();
+    prompt.addAnswer(PromptYes);
+    dialogs.addFileAnswer(path("v21.relvo7"));
+    ParameterTree loaded = editedTree();
+    EXPECT_TRUE(LoadFromFile(loaded));
+    EXPECT_EQ(loaded.findItem(151)->value().integer, 250);
+    EXPECT_EQ(loaded.findItem(152)->value().integer, 40);
+    EXPECT_EQ(loaded.findItem(170)->value().integer, 20);
+    EXPECT_FALSE(loaded.findItem(170)->IsChanged());
+    EXPECT_EQ(loaded.findItem(217)->value().integer, 12);
+    ASSERT_EQ(prompt.shown().size(), 2);
+    EXPECT_EQ(prompt.shown()[1].caption, QStringLiteral("Uwaga"));
+    EXPECT_EQ(prompt.shown()[1].icon, PromptIcon::Warning);
+    EXPECT_EQ(prompt.shown()[1].text,
+              QString::fromUtf8("Pobieranie pliku ustawień zakończone. Nie wczytano wartości, których wersja 12 nie "
+                                "dopuszcza:\r\n[170] i=S : Nastawa zadziałania [%]: 85 (dozwolone od 11 do 75)"));
+
+    // The same version asks nothing; a file holds tenths, so "4,5" there is no number.
+    writeAll(path("v12.relvo7"), "[RELVO7config]\r\n217=12\r\n155=4,5\r\n156=25\r\n");
+    prompt.clear();
+    dialogs.addFileAnswer(path("v12.relvo7"));
+    ParameterTree same = editedTree();
+    EXPECT_TRUE(LoadFromFile(same));
+    EXPECT_EQ(same.findItem(156)->FormatProperty(), QStringLiteral("2.5"));
+    EXPECT_EQ(same.findItem(155)->FormatProperty(), QStringLiteral("4.0"));
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown()[0].caption, QStringLiteral("Uwaga"));
+    EXPECT_TRUE(prompt.shown()[0].text.endsWith(QString::fromUtf8(
+        "[155] i^S : Nastawa zadziałania zabezpieczenia nadprądowego, krotność: \"4,5\" nie jest liczbą")))
+        << prompt.shown()[0].text.toStdString();
+    setFileDialogs(nullptr);
 }
 
 TEST_F(ParameterFile, TheDialogButtonsProposeTodayAndReportTheEnd)

@@ -89,9 +89,19 @@ TEST(ItemEdit, IntegerRangesAndTheStepOfRegister201)
         {151, 100, 20, 800, "801", false, "Wartość powinna znajdować się w przedziale od 20 do 800.", 100},
         {151, 100, 20, 800, "20", true, nullptr, 20},
         {151, 100, 20, 800, "800", true, nullptr, 800},
-        {194, 5, -9, 9, "abc", true, nullptr, 0}, // letters only read as 0
         {194, 0, -9, 9, "-9", true, nullptr, -9},
+        {194, 5, -9, 9, " +3 ", true, nullptr, 3},
+        // Text that is no whole number is refused, never read as 0, also
+        // where 0 is in range (register 201 with its step message).
+        {194, 5, -9, 9, "abc", false, "Wartość powinna znajdować się w przedziale od -9 do 9.", 5},
+        {194, 5, -9, 9, "", false, "Wartość powinna znajdować się w przedziale od -9 do 9.", 5},
+        {194, 5, -9, 9, "-", false, "Wartość powinna znajdować się w przedziale od -9 do 9.", 5},
+        {194, 5, -9, 9, "3x", false, "Wartość powinna znajdować się w przedziale od -9 do 9.", 5},
+        {194, 5, -9, 9, "4,5", false, "Wartość powinna znajdować się w przedziale od -9 do 9.", 5},
+        {201, 10, 0, 20, "abc", false, "Wartość powinna znajdować się w przedziale od 0 do 20 z odstępem 5.", 10},
+        {201, 10, 0, 20, "5.0", false, "Wartość powinna znajdować się w przedziale od 0 do 20 z odstępem 5.", 10},
         {151, 100, 20, 800, "abc", false, "Wartość powinna znajdować się w przedziale od 20 do 800.", 100},
+        {151, 100, 20, 800, "99999999999", false, "Wartość powinna znajdować się w przedziale od 20 do 800.", 100},
     };
     for (const EditCase& c : cases) {
         ScriptedPrompt prompt;
@@ -120,8 +130,14 @@ TEST(ItemEdit, OneDecimalBounds)
         const char* shown; // FormatProperty afterwards
     } cases[] = {
         {"0.7", false, "4.0"}, {"9.1", false, "4.0"}, {"0.8", true, "0.8"}, {"9", true, "9.0"},
-        {"9.04", false, "4.0"}, {"nan", false, "4.0"}, {"inf", false, "4.0"}, {"1e1", false, "4.0"},
-        {"5e-1", false, "4.0"}, {"8e-1", true, "0.8"}, {" 2.5 s", true, "2.5"},
+        {"9.04", false, "4.0"},
+        // The decimal comma is the separator Polish users type.
+        {"4,5", true, "4.5"}, {" 0,8 ", true, "0.8"}, {",9", true, "0.9"}, {"5,", true, "5.0"},
+        {"0,7", false, "4.0"}, {"4,57", true, "4.5"},
+        // Anything else is no number: refused, not read as its leading part or 0.
+        {"4,5,1", false, "4.0"}, {"4.5,1", false, "4.0"}, {"abc", false, "4.0"}, {"", false, "4.0"},
+        {",", false, "4.0"}, {"nan", false, "4.0"}, {"inf", false, "4.0"}, {"8e-1", false, "4.0"},
+        {" 2.5 s", false, "4.0"}, {"1e99", false, "4.0"}, {"99999999999999999999999999999999999999999", false, "4.0"},
     };
     for (const auto& c : cases) {
         ScriptedPrompt prompt;

@@ -110,7 +110,8 @@ TEST(TransferRead, TryAgainContinueAndCancel)
     ASSERT_EQ(goOn.prompt.shown().size(), 2);
     const PromptRequest q = goOn.prompt.shown()[0];
     EXPECT_EQ(q.text, QString::fromUtf8("Błąd pobrania parametru 'adres:160'\r\n\"[160] i_t : Opóźnienie "
-                                        "zadziałania zabezpieczenia [s]\""));
+                                        "zadziałania zabezpieczenia [s]\"\r\nUrządzenie odrzuciło żądanie: "
+                                        "wyjątek Modbus 4 (awaria urządzenia)."));
     EXPECT_EQ(q.caption, QStringLiteral("Uwaga"));
     EXPECT_EQ(q.icon, PromptIcon::Warning);
     EXPECT_EQ(q.buttons, unsigned(PromptCancel | PromptTryAgain | PromptContinue));
@@ -194,7 +195,8 @@ TEST(TransferWrite, RefusedValueAsksAndKeepsTheMarkOnContinue)
     EXPECT_EQ(relay.sim->registerValue(152), 30);
     ASSERT_EQ(goOn.prompt.shown().size(), 2);
     EXPECT_EQ(goOn.prompt.shown()[0].text,
-              QString::fromUtf8("Błąd zapisu parametru 'adres:151'\r\n\"[151] tnt : Prąd znamionowy PP [A]\""));
+              QString::fromUtf8("Błąd zapisu parametru 'adres:151'\r\n\"[151] tnt : Prąd znamionowy PP [A]\"\r\n"
+                                "Urządzenie odrzuciło żądanie: wyjątek Modbus 3 (niedozwolona wartość)."));
 
     // A value no 16-bit register holds is not sent cut short: it fails like a refusal.
     tree.findItem(151)->setRegisterValue(70000 + 100);
@@ -202,7 +204,9 @@ TEST(TransferWrite, RefusedValueAsksAndKeepsTheMarkOnContinue)
     RecordingObserver wide({PromptContinue});
     EXPECT_EQ(WriteAllParameters(tree, link, fixedSettings(1), true, wide), TransferEnd::Completed);
     EXPECT_EQ(link.callsOf(151), 0);
-    EXPECT_EQ(wide.prompt.shown().size(), 1);
+    ASSERT_EQ(wide.prompt.shown().size(), 1);
+    EXPECT_TRUE(wide.prompt.shown()[0].text.endsWith(
+        QString::fromUtf8("\r\nWartość 70100 nie mieści się w 16-bitowym rejestrze; nie została wysłana.")));
     EXPECT_EQ(relay.sim->registerValue(151), 100);
     EXPECT_TRUE(tree.findItem(151)->IsChanged());
 
@@ -217,6 +221,72 @@ TEST(TransferWrite, RefusedValueAsksAndKeepsTheMarkOnContinue)
     EXPECT_EQ(link.calls().size(), 1u);
     EXPECT_TRUE(tree.findItem(152)->IsChanged());
     EXPECT_EQ(relay.sim->registerValue(152), 30);
+}
+
+// The end of a write says how many went out and names the ones that did
+// not; a write whose reply never came says it may have been carried out.
+TEST(TransferWrite, TheEndSaysHowManyWereWrittenAndWhichFailed)
+{
+    SimRelay relay(55, false, 40);
+    ASSERT_TRUE(relay.opened);
+    ParameterTree tree = BuildParameterTree(55);
+    const struct {
+        int reg, value;
+    } edits[] = {{151, 900}, {152, 30}, {153, 70}, {154, 1}};
+    for (const auto& e : edits) {
+        tree.findItem(e.reg)->setRegisterValue(e.value);
+        tree.findItem(e.reg)->SetChanged(true, false);
+    }
+    relay.sim->failRegister(153, 4);
+    CountingLink link;
+    RecordingObserver observer({PromptContinue, PromptContinue});
+    ParameterTransfer transfer(tree, link, fixedSettings(1), observer);
+    ASSERT_TRUE(transfer.startWrite(true));
+    EXPECT_EQ(observer.waitFinished(1), TransferEnd::Completed);
+    transfer.wait();
+    ASSERT_EQ(observer.prompt.shown().size(), 3);
+    EXPECT_TRUE(observer.prompt.shown()[1].text.endsWith(
+        QString::fromUtf8("\r\nUrządzenie odrzuciło żądanie: wyjątek Modbus 4 (awaria urządzenia).")));
+    const PromptRequest end = observer.prompt.shown()[2];
+    EXPECT_EQ(end.caption, QStringLiteral("Parametry RELVO-7"));
+    EXPECT_EQ(end.icon, PromptIcon::Warning);
+    EXPECT_EQ(end.text, QString::fromUtf8("Proces zapisu parametrów do urządzenia został zakończony.\r\n"
+                                          "Zapisano parametrów: 2.\r\nNie zapisano:\r\n"
+                                          "[151] tnt : Prąd znamionowy PP [A]\r\n"
+                                          "[153] tSi : Okres, za który mierzona jest średnia wartość prądu [s]"));
+
+    // Cancel names the register it stopped at; the relay falling silent is a time-out.
+    relay.sim->silenceFor(5000);
+    tree.findItem(152)->SetChanged(true, false);
+    WriteReport report;
+    RecordingObserver cancel({PromptCancel});
+    EXPECT_EQ(WriteAllParameters(tree, link, fixedSettings(1), true, cancel, nullptr, &report),
+              TransferEnd::Cancelled);
+    EXPECT_EQ(report.written, 0);
+    ASSERT_EQ(report.failed.size(), 1u);
+    EXPECT_EQ(report.failed[0]->GetRegister(), 151);
+    EXPECT_TRUE(cancel.prompt.shown()[0].text.endsWith(QString::fromUtf8(
+        "\r\nUrządzenie nie odpowiedziało w wyznaczonym czasie; wartość mogła jednak zostać zapisana.")));
+}
+
+TEST(TransferText, FailureReasons)
+{
+    const struct {
+        int result;
+        uint32_t exception;
+        bool write;
+        const char* text;
+    } cases[] = {
+        {MODBUS_ERR_EXCEPTION, 2, false, "Urządzenie odrzuciło żądanie: wyjątek Modbus 2 (niedozwolony adres rejestru)."},
+        {MODBUS_ERR_EXCEPTION, 1, true, "Urządzenie odrzuciło żądanie: wyjątek Modbus 1 (niedozwolona funkcja)."},
+        {MODBUS_ERR_EXCEPTION, 11, true, "Urządzenie odrzuciło żądanie: wyjątek Modbus 11."},
+        {MODBUS_ERR_EXCEPTION, 0, true, "Urządzenie odrzuciło żądanie wyjątkiem Modbus."},
+        {MODBUS_ERR_TIMEOUT, 0, false, "Urządzenie nie odpowiedziało w wyznaczonym czasie."},
+        {MODBUS_ERR_CLOSED, 0, true, "Brak połączenia z urządzeniem (kod -106)."},
+        {MODBUS_ERR_CRC, 0, false, "Nieprawidłowa odpowiedź urządzenia (kod -104)."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FailureReason(c.result, c.exception, c.write), QString::fromUtf8(c.text)) << c.result;
 }
 
 TEST(TransferWorker, ReadRunsOffTheCallerAndEndsWithTheCompletionMessage)
@@ -247,7 +317,9 @@ TEST(TransferWorker, ReadRunsOffTheCallerAndEndsWithTheCompletionMessage)
         tree.findItem(151)->SetChanged(true, false);
         ASSERT_TRUE(transfer.startWrite(true));
         EXPECT_EQ(observer.waitFinished(2), TransferEnd::Completed);
-        EXPECT_EQ(observer.prompt.shown().last().text, QString::fromUtf16(texts::kWriteDoneText));
+        EXPECT_EQ(observer.prompt.shown().last().text,
+                  QString::fromUtf8("Proces zapisu parametrów do urządzenia został zakończony.\r\nZapisano parametrów: 1."));
+        EXPECT_EQ(observer.prompt.shown().last().icon, PromptIcon::Information);
         EXPECT_EQ(relay.sim->registerValue(151), 120);
     }
     std::lock_guard lock(redrawMutex);

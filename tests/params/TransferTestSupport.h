@@ -39,6 +39,7 @@ public:
         calls_.push_back({true, reg, value, r});
         return r;
     }
+    uint32_t deviceError() override { return real_.deviceError(); }
     std::vector<Call> calls() const
     {
         std::lock_guard lock(mutex_);

@@ -123,6 +123,9 @@ TEST_F(ParamsDialogTest, EditsGoThroughTheItemsCheck)
         {155, "9.1", false, "Wartość powinna znajdować się w przedziale od 0.8 do 9.0.", nullptr},
         {155, "0.8", true, nullptr, "0.8"},
         {155, "9", true, nullptr, "9.0"},
+        {155, "4,5", true, nullptr, "4.5"}, // the decimal comma
+        {155, "4,5 A", false, "Wartość powinna znajdować się w przedziale od 0.8 do 9.0.", nullptr},
+        {201, "abc", false, "Wartość powinna znajdować się w przedziale od 0 do 20 z odstępem 5.", nullptr},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.reg) + " <- " + c.typed);

@@ -117,7 +117,8 @@ TEST_F(ParamsOnlineTest, AnEditWrittenToTheRelayReachesItsRegister)
     ASSERT_EQ(link.writes().size(), 2u);
     EXPECT_FALSE(dlg.tree().findItem(151)->IsChanged());
     EXPECT_FALSE(dlg.grid()->model()->data(dlg.grid()->model()->indexOf(151), Qt::FontRole).isValid());
-    EXPECT_EQ(completionTexts().back(), QString::fromUtf16(params::texts::kWriteDoneText));
+    EXPECT_EQ(completionTexts().back(),
+              QString::fromUtf16(params::texts::kWriteDoneText) + QString::fromUtf8("\r\nZapisano parametrów: 2."));
     // Nothing marked: closing asks nothing.
     prompt.clear();
     EXPECT_TRUE(dlg.requestClose());

@@ -56,7 +56,7 @@ TEST(SimConsole, BadInputIsExplainedNotActedOn)
     RelaySimulator sim;
     const char* bad[] = {"get", "get x", "get 100 0", "get 100 126", "get -1", "set 100", "set 100 70000",
                          "alarm 32 on", "alarm 1 maybe", "trip nothing", "load -5", "load abc", "freeze",
-                         "advance -1", "silence x", "fail 217 12", "release", "start now"};
+                         "advance -1", "silence x", "silence-at -1", "fail 217 12", "release", "start now"};
     for (const char* line : bad) {
         const std::string out = sim.execute(line);
         EXPECT_TRUE(out.rfind("usage:", 0) == 0 || out.rfind("error:", 0) == 0) << line << " -> " << out;

@@ -214,6 +214,17 @@ TEST_F(TcpSim, SilenceAndFailedRegisters)
     modbus_flush(client.get());
     EXPECT_EQ(read1(client.get(), 153), 60) << "a write while silent must not be applied";
 
+    // Silent from a write on: that write is carried out, its reply never comes.
+    EXPECT_EQ(sim.execute("silence-at 152"), "ok");
+    EXPECT_EQ(modbus_write_register(client.get(), 151, 120), 1);
+    EXPECT_EQ(modbus_write_register(client.get(), 152, 30), -1);
+    EXPECT_EQ(sim.registerValue(152), 30);
+    EXPECT_EQ(read1(client.get(), 151), -1);
+    sim.silenceFor(0);
+    modbus_flush(client.get());
+    EXPECT_EQ(read1(client.get(), 151), 120);
+    EXPECT_EQ(modbus_write_register(client.get(), 152, 40), 1) << "once only";
+
     sim.failRegister(217, 4);
     EXPECT_EQ(read1(client.get(), 217), -1);
     EXPECT_EQ(lastException(), 4);
