@@ -224,8 +224,10 @@ bool LoadFromFile(ParameterTree& tree)
         return false;
     }
     if (check.version && *check.version != static_cast<int64_t>(tree.version())) {
+        // The version as the file writes it, a number or not.
+        const std::string fileVersion = FileValueText(file, kVersionRegister).value_or("");
         const QString question =
-            fileMessage(texts::kFileVersionQuestion, path, QString::number(*check.version), version);
+            fileMessage(texts::kFileVersionQuestion, path, QString::fromLatin1(fileVersion.c_str()), version);
         if (prompt().ask({QString::fromUtf16(texts::kCaptionWarning), question, PromptIcon::Warning,
                           PromptYes | PromptNo, PromptNo}) != PromptYes)
             return false;

@@ -33,8 +33,9 @@ namespace relvo7::params::ui {
 namespace {
 bool isCompletionText(const QString& text)
 {
+    // The end of a write goes on with how many were written and which failed.
     for (const char16_t* done : {texts::kReadDoneText, texts::kWriteDoneText})
-        if (text == QString::fromUtf16(done))
+        if (text.startsWith(QString::fromUtf16(done)))
             return true;
     return false;
 }
