@@ -53,6 +53,19 @@ protected:
         return QString::fromStdString(folder / "long.db");
     }
 
+    // The export's progress dialog once it is on screen. A quick machine may
+    // finish the export before the dialog's own 300 ms have passed, so the
+    // dialog is told to show at the runner's next step.
+    QProgressDialog* visibleProgress() {
+        auto* p = dlg->findChild<QProgressDialog*>(QStringLiteral("exportProgress"));
+        if (!p) return nullptr;
+        if (!p->isVisible()) {
+            p->setMinimumDuration(0);
+            return nullptr;
+        }
+        return p;
+    }
+
     const int rows = 30000;
     test::ScratchFolder folder;
     std::unique_ptr<CDataDlg> dlg;
@@ -114,7 +127,7 @@ TEST_F(DataDlgExportTest, ALongExportShowsProgressAndTheWindowKeepsRunning) {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         ++ticks;
-        if (auto* p = dlg->findChild<QProgressDialog*>(QStringLiteral("exportProgress")); p && p->isVisible()) {
+        if (auto* p = visibleProgress()) {
             ++progressSeen;
             maxValue = std::max(maxValue, p->value());
             EXPECT_EQ(p->windowTitle(), QString::fromUtf8(kExportCaption));
@@ -139,8 +152,8 @@ TEST_F(DataDlgExportTest, CancelInTheProgressDialogStopsAndRemovesTheFile) {
     dialogs.addFileAnswer(out("stopped.xlsx"));
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* p = dlg->findChild<QProgressDialog*>(QStringLiteral("exportProgress"));
-        if (!p || !p->isVisible()) return;
+        auto* p = visibleProgress();
+        if (!p) return;
         for (auto* b : p->findChildren<QPushButton*>())
             if (b->text() == QString::fromUtf8(kExportCancelButton)) QTest::mouseClick(b, Qt::LeftButton);
     });
