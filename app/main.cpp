@@ -13,15 +13,53 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+namespace {
+
+// No display to open a window on: Qt would end the program in its platform
+// plugin before any of ours runs (over ssh, in a service, in a package check).
+bool noDisplay(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0)
+            return false;
+    return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM");
+}
+
+QStringList argumentList(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// The usage text as a terminal shows it.
+void printUsage(QString usage)
+{
+    usage.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    std::fputs(usage.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    // Answered before Qt starts, so it works without a display.
+    // Answered before Qt starts, so they work without a display.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("cpl_relvo7 %s\n", relvo7::kProgramVersion);
         return 0;
+    }
+    if (noDisplay(argc, argv)) {
+        const QStringList arguments = argumentList(argc, argv);
+        if (relvo7::ParseCommandLine(arguments).showUsage) {
+            printUsage(relvo7::UsageText(arguments));
+            return 0;
+        }
     }
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwell"));
@@ -47,10 +85,7 @@ int main(int argc, char* argv[])
     steps.printUsage = [](const QString& usage) {
         if (!isatty(STDOUT_FILENO))
             return false;
-        QString text = usage;
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        std::fputs(text.toLocal8Bit().constData(), stdout);
-        std::fflush(stdout);
+        printUsage(usage);
         return true;
     };
     // Start-up step 8: the program's main window.
