@@ -1,5 +1,6 @@
 #include "Console.h"
 
+#include "RelayRegisters.h"
 #include "RelaySimulator.h"
 
 #include <charconv>
@@ -173,7 +174,7 @@ std::string runConsoleCommand(RelaySimulator& sim, const std::string& line)
         else if (cmd == "reset")
             sim.resetFault();
         else
-            sim.writeRegister(237, 88);
+            sim.writeRegister(reg::Command, reg::CmdRestart);
         return "ok";
     }
     if (cmd == "advance") {
