@@ -23,8 +23,9 @@ namespace {
 // plugin before any of ours runs (over ssh, in a service, in a package check).
 bool noDisplay(int argc, char* argv[])
 {
+    // Qt's own option "-platform NAME" (one or two dashes) names one.
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             return false;
     return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM");
 }
