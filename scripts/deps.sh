@@ -11,7 +11,7 @@ RELVO7_PACKAGES=(
   zlib1g-dev libxlsxwriter-dev libfreexl-dev python3-openpyxl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth openbox xdotool imagemagick x11-utils x11-apps
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   debhelper lintian desktop-file-utils appstream systemd man-db librsvg2-bin
 )
