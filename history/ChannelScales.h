@@ -25,10 +25,13 @@ inline constexpr int kQuantity_ttP = 31;
 int ScaleGroup(int quantity);
 
 // A sample's value as the scale counts it (0 in the counters' idle ranges).
+// The ranges are the panel's: the overload trip time counts up to 600 s, the
+// waiting time after an overload up to 900 s, and a restart delay of 900 s or
+// more means no restart is pending ("Nie"), so chart, cursor and panel agree.
 inline int32_t scaledValue(int quantity, int32_t value) {
     if (quantity == kQuantity_tOP && value > 600) return 0;
-    if (quantity == kQuantity_ttP && value >= 900) return 0;
-    if (quantity == kQuantity_tAP && value > 900) return 0;
+    if (quantity == kQuantity_ttP && value > 900) return 0;
+    if (quantity == kQuantity_tAP && value >= 900) return 0;
     return value;
 }
 

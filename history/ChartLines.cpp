@@ -58,7 +58,7 @@ std::vector<Segment> channelLine(const std::vector<_tagSTRUCT_DATA>& samples, co
     LinePen pen;
     for (size_t i = 0; i < samples.size(); ++i) {
         const _tagSTRUCT_DATA& d = samples[i];
-        switch (sampleMark(d, i, q)) {
+        switch (sampleMark(d, q)) {
         case SampleMark::Break: pen = {view.x(sampleSecond(d)), g.plotBottom, false}; break;
         case SampleMark::Gap: pen.lifted = true; break;
         case SampleMark::Point: {

@@ -1,15 +1,16 @@
 #pragma once
 // The lines of the five channel layers for one rebuild of the chart, as the
 // dialog's sample walk makes them. Each sample is one of three marks:
-//  - a break (the first sample, and every sample taken without a link): the
-//    pen goes to the plot bottom at that time;
+//  - a break (every sample taken without a link): the pen goes to the plot
+//    bottom at that time;
 //  - a gap (a countdown, tOP / tAP / ttP, that is not running): the pen is
 //    lifted, so "no countdown" shows as no line rather than a spike to 65535;
 //  - a point: a line from the pen to the sample's point when the point lies
 //    strictly inside the plot; the pen moves there in any case. After a gap
 //    the line starts afresh at the point (a single pixel for a lone sample),
 //    unless the pen was lifted in the same pixel column: a gap narrower than
-//    a column cannot be seen, and the column stays one line.
+//    a column cannot be seen, and the column stays one line. The pen starts
+//    lifted: a recording's first sample is a point, not a rise from 0.
 //
 // Drawing every sample as its own segment is slow for a day at 1 s (86 400
 // segments a channel, most of them inside one pixel column). The column form
@@ -42,9 +43,9 @@ enum class SampleMark : uint8_t { Point, Break, Gap };
 // Second of day of a sample.
 inline int sampleSecond(const _tagSTRUCT_DATA& d) { return d.time.wHour * 3600 + d.time.wMinute * 60 + d.time.wSecond; }
 
-// The mark of sample i (in file order) on a channel showing `quantity`.
-inline SampleMark sampleMark(const _tagSTRUCT_DATA& d, size_t i, int quantity) {
-    if (i == 0 || d.connected == 0) return SampleMark::Break;
+// The mark of a sample on a channel showing `quantity`.
+inline SampleMark sampleMark(const _tagSTRUCT_DATA& d, int quantity) {
+    if (d.connected == 0) return SampleMark::Break;
     return countdownIdle(quantity, d.values[quantity]) ? SampleMark::Gap : SampleMark::Point;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "BrowserTexts.h"
+#include "SpanDates.h"
 
 namespace relvo7::history {
 
@@ -83,15 +84,16 @@ int ChartView::x(double t) const {
 
 int ChartView::sampleX(double t) const { return x(std::max(t, static_cast<double>(whole(start_)))); }
 
-void ChartView::ShowWholeDay() { setView(0, kDaySeconds); }
+void ChartView::ShowWholeDay() { setView(0, extent_); }
 
 void ChartView::ShowSpan(int first, int last) {
-    double start = std::clamp(first, 0, static_cast<int>(kDaySeconds));
-    double end = std::clamp(last + 1, 0, static_cast<int>(kDaySeconds));
+    const int extent = static_cast<int>(extent_);
+    double start = std::clamp(first, 0, extent);
+    double end = std::clamp(last + 1, 0, extent);
     if (end - start < kOpenSpanFloorSeconds) {
         // A few samples: a few minutes round them, inside the day.
         const double middle = (start + end) / 2;
-        start = std::clamp(middle - kOpenSpanFloorSeconds / 2, 0.0, kDaySeconds - kOpenSpanFloorSeconds);
+        start = std::clamp(middle - kOpenSpanFloorSeconds / 2, 0.0, extent_ - kOpenSpanFloorSeconds);
         end = start + kOpenSpanFloorSeconds;
     }
     setView(start, end);
@@ -104,8 +106,8 @@ void ChartView::PanLeft() {
 }
 
 void ChartView::PanRight() {
-    if (end_ >= kDaySeconds) return;
-    const double step = end_ < kDaySeconds - 3 * secondsPerColumn_ ? secondsPerColumn_ : 1.0;
+    if (end_ >= extent_) return;
+    const double step = end_ < extent_ - 3 * secondsPerColumn_ ? secondsPerColumn_ : 1.0;
     setView(start_ + step, end_ + step);
 }
 
@@ -125,10 +127,10 @@ void ChartView::ZoomInAt(int anchorX) {
 
 void ChartView::ZoomOutAt(int anchorX) {
     const double s = span();
-    if (s >= kDaySeconds) return;
+    if (s >= extent_) return;
     const int p = percentAt(anchorX);
     const double extra = kZoomFactor * s - s;
-    setView(std::max(start_ - p * extra / 100, 0.0), std::min(end_ + (100 - p) * extra / 100, kDaySeconds));
+    setView(std::max(start_ - p * extra / 100, 0.0), std::min(end_ + (100 - p) * extra / 100, extent_));
 }
 
 void ChartView::ZoomToRange(int x1, int x2) {
@@ -138,11 +140,11 @@ void ChartView::ZoomToRange(int x1, int x2) {
         return static_cast<double>(g_.clampAnchor(x) - g_.plotLeft) / g_.columnWidth * secondsPerColumn_ + start_;
     };
     int m = std::max(whole(secondAt(x1)), 0);
-    int r = std::min(whole(secondAt(x2)), static_cast<int>(kDaySeconds));
+    int r = std::min(whole(secondAt(x2)), static_cast<int>(extent_));
     if (r - m < 60) {
         const int d = (m - r + 60) / 2;
         m -= d;
-        if (r + d <= kDaySeconds) r += d;
+        if (r + d <= extent_) r += d;
         // Near midnight the widened range would start before 00:00: it starts
         // at 00:00 instead, so the chart never shows seconds outside the day.
         m = std::max(m, 0);
@@ -150,17 +152,19 @@ void ChartView::ZoomToRange(int x1, int x2) {
     setView(m, r);
 }
 
-bool ChartView::CenterOn(int h, int m, int s, ChartPoint* cursor) {
-    const double t = 3600.0 * h + 60.0 * m + s;
-    if (t < 0 || t > kDaySeconds) return false;
-    // From a wider view an hour round the moment shows what happened then;
-    // near either end of the day the hour stays whole and the cursor moves
-    // off the middle, always onto the moment itself.
-    const double width = std::min(span(), kCenterOnSpanSeconds);
-    const double start = std::clamp(t - width / 2, 0.0, kDaySeconds - width);
+bool ChartView::CenterOn(int h, int m, int s, ChartPoint* cursor) { return CenterOnSecond(3600.0 * h + 60.0 * m + s, cursor); }
+
+bool ChartView::CenterOnSecond(double t, ChartPoint* cursor) {
+    if (t < 0 || t > extent_) return false;
+    // From a wider view an hour round the moment shows what happened then.
+    // The moment stays in the middle: near either end of the extent the view
+    // narrows (down to the zoom floor) rather than sliding off-centre.
+    double width = std::min({span(), kCenterOnSpanSeconds, 2 * t, 2 * (extent_ - t)});
+    width = std::min(std::max(width, kZoomFloorSeconds), extent_);
+    const double start = std::clamp(t - width / 2, 0.0, extent_ - width);
     setView(start, start + width);
     if (cursor) {
-        const double columns = secondsPerColumn_ != 0 ? (t - start_) * g_.columnWidth / secondsPerColumn_ : 0;
+        const double columns = secondsPerColumn_ != 0 ? (t - whole(start_)) * g_.columnWidth / secondsPerColumn_ : 0;
         *cursor = {whole(columns) + g_.plotLeft, g_.plotHeight() / 2};
     }
     return true;
@@ -184,11 +188,43 @@ int ChartView::columnLabelSecond(int j) const {
 
 std::string ChartView::columnLabel(int j) const {
     const int t = columnLabelSecond(j);
+    if (firstDay_) return spanLabel(t);
     const int hours = t / 3600, minutes = t % 3600 / 60, seconds = t % 60;
     char text[32];
     if (span() >= 3600) std::snprintf(text, sizeof text, kLabelHours, hours, minutes);
     else std::snprintf(text, sizeof text, kLabelMinutes, hours, minutes, seconds);
     return text;
+}
+
+void ChartView::setSpan(int days, DayDate firstDay) {
+    extent_ = days * kDaySeconds;
+    firstDay_ = firstDay;
+}
+
+void ChartView::setSingleDay() {
+    extent_ = kDaySeconds;
+    firstDay_.reset();
+}
+
+std::string ChartView::dateText(double t) const {
+    if (!firstDay_) return {};
+    return history::dateText(addDays(*firstDay_, static_cast<int>(std::floor(t / kDaySeconds))));
+}
+
+std::string ChartView::spanLabel(int t) const {
+    // Date and time; under an hour the seconds too.
+    const DayDate d = addDays(*firstDay_, t / static_cast<int>(kDaySeconds));
+    const int s = t % static_cast<int>(kDaySeconds);
+    char text[48];
+    if (span() >= 3600) std::snprintf(text, sizeof text, "%.2d.%.2d %.2d:%.2d", int{d.day}, int{d.month}, s / 3600, s % 3600 / 60);
+    else std::snprintf(text, sizeof text, "%.2d.%.2d %.2d:%.2d:%.2d", int{d.day}, int{d.month}, s / 3600, s % 3600 / 60, s % 60);
+    return text;
+}
+
+std::string ChartView::cursorTimeText(int cursorX) const {
+    const double t = cursorTime(cursorX);
+    if (!firstDay_ || t < 0) return clockText(t);
+    return dateText(t) + " " + clockText(std::fmod(t, kDaySeconds));
 }
 
 TextBox ChartView::columnLabelBox(int j, int characters) const {

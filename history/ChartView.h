@@ -1,12 +1,16 @@
 #pragma once
-// The day chart's arithmetic, without a window: where the plot lies in the
-// control, which seconds of the day it shows, how a time becomes a column
+// The chart's arithmetic, without a window: where the plot lies in the
+// control, which seconds of the day (or of a span of days: second 0 is
+// midnight of the first day, one continuous axis) it shows, how a time becomes a column
 // and a value a row, how the view pans and zooms, and what the cursor reads.
 // CGraphMix draws with it; the database dialog asks it where the mouse is.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "DayFileFormat.h"
 
 namespace relvo7::history {
 
@@ -82,6 +86,15 @@ public:
     // True for x strictly inside the plot: only such points end a drawn line.
     bool drawsAt(int x) const { return x > g_.plotLeft && x < g_.plotRight; }
 
+    // A span of `days` days from `firstDay`: the view may run over all of them
+    // and the labels carry the date. setSingleDay goes back to one day.
+    void setSpan(int days, DayDate firstDay);
+    void setSingleDay();
+    double extent() const { return extent_; }
+    bool isSpan() const { return firstDay_.has_value(); }
+    // "dd.mm.yyyy" of the day a span second falls in (empty for one day).
+    std::string dateText(double t) const;
+
     // View changes; each recomputes SecondsPerColumn.
     void ShowWholeDay();
     void PanLeft();
@@ -92,16 +105,18 @@ public:
     // The seconds from `first` to `last` (a day's first and last sample), at
     // least kOpenSpanFloorSeconds of them: a day opens at the span that holds it.
     void ShowSpan(int first, int last);
-    // Centres the view on h:m:s, an hour wide at most (kept inside the day).
-    // False (nothing changed) outside the day; otherwise `cursor` is where
-    // the cursor goes: on the moment itself.
+    // Centres the view on h:m:s, an hour wide at most, narrower near either
+    // end so the moment stays in the middle. False (nothing changed) outside
+    // the extent; otherwise `cursor` is where the cursor goes: on the moment.
     bool CenterOn(int h, int m, int s, ChartPoint* cursor = nullptr);
+    bool CenterOnSecond(double t, ChartPoint* cursor = nullptr);
     // Sets the view as it stands (tests, and the dialog keeping its view).
     void setView(double start, double end);
 
     // Second of day under the cursor column, and its "hh:mm:ss" text.
     double cursorTime(int cursorX) const;
-    std::string cursorTimeText(int cursorX) const { return clockText(cursorTime(cursorX)); }
+    // "hh:mm:ss", over a span "dd.mm.yyyy hh:mm:ss".
+    std::string cursorTimeText(int cursorX) const;
     // The box of the cursor's time text (10 px per character, 20 px high).
     TextBox cursorTimeBox(int cursorX, int characters) const;
 
@@ -116,10 +131,13 @@ public:
 private:
     void recompute();
     int percentAt(int anchorX) const;
+    std::string spanLabel(int t) const;
 
     ChartGeometry g_;
     double start_ = 0, end_ = kDaySeconds;
     double secondsPerColumn_ = 1440;
+    double extent_ = kDaySeconds;
+    std::optional<DayDate> firstDay_;
 };
 
 } // namespace relvo7::history

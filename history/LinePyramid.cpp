@@ -114,7 +114,7 @@ void DayLines::prepare(const ChannelQuantities& quantities) {
         const _tagSTRUCT_DATA& d = (*samples_)[i];
         if (timing) {
             times_[i] = sampleSecond(d);
-            breaks_[i] = i == 0 || d.connected == 0;
+            breaks_[i] = d.connected == 0;
             if (i > 0 && times_[i] < times_[i - 1]) ordered_ = false;
         }
         for (size_t w = 0; w < wanted.size(); ++w) values[w][i] = d.values[wanted[w]];

@@ -37,6 +37,7 @@ public:
     bool loaded() const { return !path_.empty(); }
     const std::string& path() const { return path_; }
     const std::string& fileName() const { return fileName_; }
+    const DayDate& date() const { return date_; }
 
 private:
     std::vector<_tagSTRUCT_DATA> samples_;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTimer>
@@ -27,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include "AlarmHistory.h"
+#include "QuantityChoice.h"
+#include "SpanDates.h"
 #include "BrowserTexts.h"
 #include "CColorRect.h"
 #include "CGraphMix.h"
@@ -58,8 +61,20 @@ QString u16(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
 QColor fromColorRef(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 uint32_t toColorRef(const QColor& c) { return rgbColor(uint32_t(c.red()), uint32_t(c.green()), uint32_t(c.blue())); }
 
-// The chart's size: the day's 60 columns of 14 px and 10 rows of 33 px.
+// The chart's size: 60 columns of 14 px and 10 rows of 33 px where the
+// screen has room; on a smaller screen (1024 x 768) narrower columns and
+// lower rows, so the whole window fits without scrolling.
 constexpr QSize kChartSize(880, 360);
+constexpr int kLeftColumnWidth = 390; // list, span choice and alarm history
+QSize chartSizeFor(const QRect& screen) {
+    const int width = std::clamp(screen.width() - kLeftColumnWidth - 70, 30 + 60 * 8, kChartSize.width());
+    const int height = screen.height() >= 900 ? kChartSize.height() : 300;
+    return {30 + (width - 30) / 60 * 60, height};
+}
+QRect availableScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
 
 constexpr int kCombos[5] = {1130, 1131, 1132, 1133, 1134};
 constexpr int kMaxFields[5] = {1107, 1108, 1109, 1110, 1111};
@@ -179,7 +194,7 @@ void CDataDlg::buildControls() {
     chartButtons->addWidget(iconButton(1007, IconPanRight, kTipPanRight));
     chartButtons->addStretch(1);
     right->addLayout(chartButtons);
-    m_chart = new CGraphMix(kChartSize);
+    m_chart = new CGraphMix(chartSizeFor(availableScreen()));
     m_controls.insert(1149, m_chart);
     right->addWidget(m_chart, 0, Qt::AlignLeft);
 
@@ -190,7 +205,8 @@ void CDataDlg::buildControls() {
     for (int k = 0; k < 5; ++k) {
         m_combos[k] = new QComboBox;
         reg(kCombos[k], m_combos[k]);
-        m_combos[k]->setMinimumWidth(480);
+        m_combos[k]->setMinimumWidth(std::min(480, m_chart->width() - 260));
+        m_combos[k]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_combos[k]->setMaxVisibleItems(20);
         m_maxFields[k] = new QLineEdit;
         reg(kMaxFields[k], m_maxFields[k]);
@@ -315,16 +331,16 @@ void CDataDlg::OnInitDialog() {
     m_files->InsertColumn(0, t(kColName), Qt::AlignLeft, nameWidth);
     m_files->InsertColumn(1, t(kColDate), Qt::AlignCenter, dateWidth);
     m_files->InsertColumn(2, t(kColTime), Qt::AlignCenter, std::max(70, timeWidth));
-    m_history->InsertColumn(0, t(kColName), Qt::AlignLeft, 320);
+    m_history->InsertColumn(0, t(kColName), Qt::AlignLeft, 230);
     m_history->InsertColumn(1, t(kColCode), Qt::AlignCenter, 40);
     m_history->InsertColumn(2, t(kColTime), Qt::AlignCenter, timeWidth);
     m_files->setMinimumWidth(130 + dateWidth + std::max(70, timeWidth) + 24);
-    m_history->setMinimumWidth(320 + 40 + timeWidth + 24);
+    m_history->setMinimumWidth(230 + 40 + timeWidth + 24);
     for (int k = 0; k < 5; ++k) {
         m_combos[k]->addItem(t(kNoQuantityText));
         for (int q = 0; q < kDayFileValueCount; ++q) {
             const _tagSTRUCT_MEASURE_INFO& m = dll_nMeasureInfo[q];
-            m_combos[k]->addItem(QStringLiteral("%1, %2, %3").arg(u16(m.pszText), u16(m.pszCode), u16(m.pszUnit)));
+            m_combos[k]->addItem(u8(quantityChoiceText(m)));
         }
         m_combos[k]->setCurrentIndex(0);
         m_enables[k]->setChecked(true);
@@ -372,6 +388,7 @@ CDataDlg::OpenResult CDataDlg::OpenFromPanel(Prompt& prompt) {
         result = OpenResult::ShownRecorderImpossible;
     updateRecorderButtons();
     RefreshList(); // today's recording and files finished meanwhile
+    placeOnScreen();
     show();
     return result;
 }
@@ -390,6 +407,18 @@ void CDataDlg::ExportDayFile(const QString& path, const QString& fileName) {
     setup.openFile = [this](const std::string& p) { m_openFile(QString::fromStdString(p)); };
     const ExportOutcome outcome = SpreadsheetExport(std::move(setup)).Export(fileName.toStdString());
     if (!outcome.output.empty()) m_exportFolder = QFileInfo(QString::fromStdString(outcome.output)).absolutePath();
+}
+
+void CDataDlg::placeOnScreen() {
+    // The first showing: the whole window on the screen, title bar included.
+    if (m_placed) return;
+    m_placed = true;
+    const QRect screen = availableScreen();
+    const QSize frame(24, 40); // title bar and borders the window manager adds
+    const QSize size = (m_designSize + QSize(4, 4)).boundedTo(screen.size() - frame);
+    resize(size);
+    move(screen.left() + std::max(0, (screen.width() - size.width() - frame.width()) / 2),
+         screen.top() + std::max(0, (screen.height() - size.height() - frame.height()) / 2));
 }
 
 void CDataDlg::updateRecorderButtons() {
@@ -422,7 +451,26 @@ void CDataDlg::OnStop() {
     m_recorder->stop(); // until the day file is finished
     QApplication::restoreOverrideCursor();
     updateRecorderButtons();
+    const bool showedRecording = m_loaded.fileName() == kTempDayFileName;
+    const ChartView view = m_chart->view();
     RefreshList();
+    if (!showedRecording) return;
+    // The recording shown is a finished day now: the chart shows that file,
+    // under its name, at the same view (no longer "in progress").
+    const auto& rows = m_list.rows();
+    const std::string day = dateText(m_loaded.date());
+    const std::string firstTime =
+        m_loaded.samples().empty() ? std::string("00:00:00") : sampleTimeText(m_loaded.samples().front().time);
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (!rows[row].recording && rows[row].date == day && rows[row].time == firstTime) {
+            OpenRow(static_cast<int>(row));
+            m_chart->view().setView(view.ViewStart(), view.ViewEnd());
+            m_chart->ShowView();
+            rebuildChart();
+            m_chart->Redraw();
+            return;
+        }
+    clearShownDay(); // the recording's file is gone and no finished day took its place
 }
 
 void CDataDlg::onIntervalEdited() {
@@ -645,7 +693,7 @@ void CDataDlg::OnHistoryDoubleClick(int row) {
     if (row < 0 || row >= m_history->GetItemCount()) return;
     const std::optional<TimeOfDay> time = parseHistoryTime(m_history->GetItemText(row, 2).toStdString());
     if (!time) return;
-    m_chart->CenterOn(time->hour, time->minute, time->second);
+    m_chart->CenterOn(time->hour, time->minute, time->second); // the mouse tool stays
     rebuildChart();
     m_chart->Redraw();
 }

@@ -122,6 +122,7 @@ private:
     void updateReadoutSource();
     int selectedRow() const;
     void updateScrollSteps();
+    void placeOnScreen();
     void startToolHooks(); // DataDlgToolHooks.cpp
 
     DataDlgOptions m_options;
@@ -130,6 +131,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr;
     QSize m_designSize;
+    bool m_placed = false;
     CGraphMix* m_chart = nullptr;
     CXDBListCtrl* m_files = nullptr;
     CXListCtrl* m_history = nullptr;

@@ -128,15 +128,15 @@ void CGraphMix::ZoomInAt(int x) { m_view.ZoomInAt(x), afterViewChange(); }
 void CGraphMix::ZoomOutAt(int x) { m_view.ZoomOutAt(x), afterViewChange(); }
 void CGraphMix::ZoomToRange(int x1, int x2) { m_view.ZoomToRange(x1, x2), afterViewChange(); }
 
-bool CGraphMix::CenterOn(int h, int m, int s) {
+bool CGraphMix::CenterOn(int h, int m, int s) { return CenterOnSecond(3600.0 * h + 60.0 * m + s); }
+
+bool CGraphMix::CenterOnSecond(double t) {
+    // The user's tool stays: with the magnifier a click then zooms further in
+    // round the alarm; with the cursor, the cursor stands on the moment.
     ChartPoint cursor;
-    if (!m_view.CenterOn(h, m, s, &cursor)) return false;
+    if (!m_view.CenterOnSecond(t, &cursor)) return false;
     afterViewChange();
-    const bool changed = m_mouseMode != MouseModeCursor;
-    m_mouseMode = MouseModeCursor;
-    updateCursorShape();
-    m_cursor = cursor;
-    if (changed) emit mouseModeChanged(m_mouseMode);
+    if (m_mouseMode == MouseModeCursor) m_cursor = cursor;
     return true;
 }
 
@@ -247,11 +247,8 @@ void CGraphMix::mouseMoveEvent(QMouseEvent* e) {
     if (m_mouseMode == MouseModeCursor) {
         m_cursor = {pos.x(), pos.y()};
         update();
-    } else if (m_mouseMode == MouseModeRectangle) {
-        if (!m_dragging) {
-            m_dragging = true;
-            m_dragAnchor = pos;
-        }
+    } else if (m_mouseMode == MouseModeRectangle && m_pressed) {
+        m_dragging = true;
         m_zoomRect = QRect(m_dragAnchor, pos).normalized();
         update();
     }
@@ -264,12 +261,16 @@ void CGraphMix::mousePressEvent(QMouseEvent* e) {
         m_cursor = {pos.x(), pos.y()};
         update();
     } else if (m_mouseMode == MouseModeRectangle) {
+        // The rectangle starts where the button went down, not where the mouse first moved.
         m_dragging = false;
+        m_pressed = true;
+        m_dragAnchor = pos;
     }
 }
 
 void CGraphMix::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) m_pressed = false;
     if (e->button() == Qt::LeftButton) {
         if (m_mouseMode == MouseModeZoom) {
             m_cursor = {pos.x(), pos.y()};
@@ -312,6 +313,7 @@ void CGraphMix::wheelEvent(QWheelEvent* e) {
 void CGraphMix::leaveEvent(QEvent*) {
     m_mouseOver = false;
     m_dragging = false;
+    m_pressed = false;
     m_zoomRect = QRect();
     update();
 }

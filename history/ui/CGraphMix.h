@@ -58,15 +58,20 @@ public:
     int MouseMode() const { return m_mouseMode; }
 
     void ShowWholeDay();
+    // After the view was set directly (view().setView): the grid follows it.
+    void ShowView() { afterViewChange(); }
     void ShowSpan(int first, int last);
     void PanLeft();
     void PanRight();
     void ZoomInAt(int x);
     void ZoomOutAt(int x);
     void ZoomToRange(int x1, int x2);
+    // Centres the view on the moment; the mouse tool stays as it was.
     bool CenterOn(int h, int m, int s);
+    bool CenterOnSecond(double t);
 
     void SetCaption(const QString& text);
+    const QString& caption() const { return m_caption; }
     void Redraw() { update(); }
 
     const ChartView& view() const { return m_view; }
@@ -87,7 +92,7 @@ public:
 signals:
     // The view changed by mouse or wheel: the lines are to be rebuilt.
     void viewChanged();
-    // The mouse mode changed (a tool button, or CenterOn choosing the cursor).
+    // The mouse mode changed (a tool button).
     void mouseModeChanged(int mode);
 
 protected:
@@ -118,6 +123,7 @@ private:
     ChartPoint m_cursor{0, 0};
     QRect m_zoomRect;
     bool m_dragging = false;
+    bool m_pressed = false; // the left button went down on the chart
     QPoint m_dragAnchor;
     bool m_mouseOver = false;
     QString m_caption;

@@ -27,6 +27,7 @@ void CDataDlg::startToolHooks() {
     const int alarm = qEnvironmentVariableIntValue("RELVO7_DATABASE_SCREENSHOT_ALARM");
     QTimer::singleShot(delay, this, [this, shot, alarm] {
         updateRecorderButtons(); // as the panel's button leaves them
+        placeOnScreen();
         show();
         RefreshList();
         for (int row = 0; row < static_cast<int>(m_list.rows().size()); ++row)

@@ -48,8 +48,9 @@ TEST(ChannelScales, CountersLeaveTheirIdleRangesOut) {
         int32_t value;
         int32_t max;
     } cases[] = {
-        {kQuantity_tOP, 600, 600}, {kQuantity_tOP, 601, 0},  {kQuantity_ttP, 899, 899},
-        {kQuantity_ttP, 900, 0},   {kQuantity_tAP, 900, 900}, {kQuantity_tAP, 901, 0},
+        // The panel's rule: waiting time 900 reads "900 s", restart delay 900 reads "Nie".
+        {kQuantity_tOP, 600, 600}, {kQuantity_tOP, 601, 0},  {kQuantity_ttP, 900, 900},
+        {kQuantity_ttP, 901, 0},   {kQuantity_tAP, 899, 899}, {kQuantity_tAP, 900, 0},
         {28, 5000, 5000},
     };
     for (const Case& c : cases) {

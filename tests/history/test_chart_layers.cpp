@@ -18,7 +18,7 @@ const std::array<QRgb, 5> kColours = {qRgb(81, 178, 67), qRgb(220, 52, 48), qRgb
 constexpr int32_t kIdle = 65535; // a countdown that is not running
 
 // The wandering day with two countdowns: tOP (idle above 600) and ttP (idle
-// from 900) run for stretches of a few seconds to ten minutes, stop and start
+// above 900) run for stretches of a few seconds to ten minutes, stop and start
 // again inside one second or one pixel column, show single samples, run
 // through the stretch without link; a few single samples without link too.
 std::vector<_tagSTRUCT_DATA> countdownDay() {
@@ -28,13 +28,13 @@ std::vector<_tagSTRUCT_DATA> countdownDay() {
         noise = noise * 1664525u + 1013904223u;
         return (noise >> 8) % range;
     };
-    int32_t tOP = kIdle, ttP = 900;
+    int32_t tOP = kIdle, ttP = 901;
     for (size_t i = 0; i < day.size(); ++i) {
         _tagSTRUCT_DATA& d = day[i];
         if (tOP == kIdle && next(400) == 0) tOP = static_cast<int32_t>(next(601));
         else if (tOP != kIdle) tOP = tOP == 0 || next(90) == 0 ? kIdle : tOP - 1;
-        if (ttP >= 900 && next(150) == 0) ttP = static_cast<int32_t>(next(900));
-        else if (ttP < 900) ttP = next(20) == 0 ? 900 + static_cast<int32_t>(next(3)) * 50000 : std::max(0, ttP - 2);
+        if (ttP > 900 && next(150) == 0) ttP = static_cast<int32_t>(next(901));
+        else if (ttP <= 900) ttP = next(20) == 0 ? 901 + static_cast<int32_t>(next(3)) * 50000 : std::max(0, ttP - 2);
         d.values[29] = tOP;
         d.values[31] = ttP;
         if (next(6000) == 0) d.connected = 0;
@@ -224,7 +224,7 @@ TEST(ChartLayers, AnIdleCountdownIsAGapNotASpike) {
     const std::array<int32_t, 5> max = {600, 0, 0, 0, 0}, min = {};
     const auto literal = channelSegments(s, view, q, max, min, LineDetail::EverySample);
     const std::vector<Segment> expected = {
-        {20, 110, 22, 10}, {22, 10, 24, 27}, // the first sample breaks: from the bottom, 600, 500
+        {20, 10, 22, 10}, {22, 10, 24, 27}, // the first sample is a point (no rise from 0), 600, 500
         {32, 60, 32, 60},                    // 300 alone between idle samples: one pixel
         {36, 77, 36, 77}, {36, 77, 38, 94},  // 200 after a gap starts afresh, then 100
         {60, 44, 60, 44}, {60, 44, 60, 60},  // 400, idle and 300 inside one column: one line

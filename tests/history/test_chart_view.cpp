@@ -96,6 +96,11 @@ TEST(CursorReadout, RecordedValueInDisplayUnitsNieForAnIdleCountdownAndTheLinkGa
     EXPECT_EQ(readoutText(day[4], iF1), "iF1 bez połączenia");
     EXPECT_EQ(readoutText(day[3], ReadoutQuantity{7, "iM1", 100}), "iM1 0.00");
     EXPECT_EQ(readoutText(day[3], none), " ");
+    // At exactly 900 the panel shows the restart delay as "Nie" and the waiting time as "900 s".
+    _tagSTRUCT_DATA at900 = day[3];
+    at900.values[30] = at900.values[31] = 900;
+    EXPECT_EQ(readoutText(at900, ReadoutQuantity{30, "tAP", 1}), "tAP Nie");
+    EXPECT_EQ(readoutText(at900, ReadoutQuantity{31, "ttP", 1}), "ttP 900");
 }
 
 TEST(ChartView, ReadoutsStackAboveTheCursorOrBelowNearTheTop) {
@@ -195,10 +200,10 @@ TEST(ChartView, CenterOnKeepsTheSpanAndPlacesTheCursor) {
 
     EXPECT_FALSE(v.CenterOn(25, 0, 0, &cursor));
     EXPECT_DOUBLE_EQ(v.ViewStart(), 1800);
-    ASSERT_TRUE(v.CenterOn(0, 10, 0, &cursor)); // near midnight the hour stays whole, the cursor on 00:10
+    ASSERT_TRUE(v.CenterOn(0, 10, 0, &cursor)); // near midnight the view narrows, the moment stays centred
     EXPECT_DOUBLE_EQ(v.ViewStart(), 0);
-    EXPECT_DOUBLE_EQ(v.ViewEnd(), 3600);
-    EXPECT_EQ(cursor.x, 20 + 160);
+    EXPECT_DOUBLE_EQ(v.ViewEnd(), 1200);
+    EXPECT_EQ(cursor.x, 20 + 480);
     EXPECT_EQ(v.cursorTimeText(cursor.x), "00:10:00");
 }
 
@@ -208,9 +213,11 @@ TEST(ChartView, CenterOnFromAWideViewShowsAnHourWithTheCursorOnTheMoment) {
         double start, end;
         const char* cursorTime;
     } cases[] = {
-        {12, 0, 0, 41400, 45000, "12:00:00"}, // the middle of the day: centred
-        {0, 23, 13, 0, 3600, "00:23:13"},     // the first hour: not a 12-hour view with the cursor at its edge
-        {23, 50, 0, 82800, 86400, "23:50:00"},
+        {12, 0, 0, 41400, 45000, "12:00:00"}, // the middle of the day: an hour round it
+        {0, 23, 13, 0, 2786, "00:23:13"},     // the first hour: narrower, still centred
+        {0, 1, 7, 0, 134, "00:01:07"},        // a trip a minute after midnight, not on the left edge
+        {0, 0, 10, 0, 78, "00:00:10"},        // at the zoom floor the view stays inside the day
+        {23, 50, 0, 85200, 86400, "23:50:00"},
     };
     for (const Case& c : cases) {
         ChartView v = chart(); // the whole day

@@ -104,11 +104,17 @@ TEST_F(DataDlgTest, OpensARecordedDayIntoTheChartAndTheHistory) {
         for (int x = 0; x < layer.width(); ++x) drawn += qAlpha(layer.pixel(x, y)) != 0;
     EXPECT_GT(drawn, 0);
 
-    // Double click on the history row centres the chart on the alarm.
+    // Double click on the history row centres the chart on the alarm; the
+    // magnifier stays the tool, so a click then zooms in round it.
     for (int i = 0; i < 20; ++i) d->chart().ZoomInAt(500);
     d->OnHistoryDoubleClick(0);
-    EXPECT_EQ(d->chart().MouseMode(), MouseModeCursor);
+    EXPECT_EQ(d->chart().MouseMode(), MouseModeZoom);
     EXPECT_NEAR(d->chart().view().ViewStart() + d->chart().view().span() / 2, 8 * 3600, 1.0);
+    // With the cursor as the tool, the cursor stands on the moment.
+    d->chart().SetMouseMode(MouseModeCursor);
+    d->chart().ShowWholeDay();
+    d->OnHistoryDoubleClick(0);
+    EXPECT_EQ(d->chart().MouseMode(), MouseModeCursor);
     const ChartView& v = d->chart().view();
     EXPECT_NEAR(v.cursorTime(d->chart().cursorPoint().x), 8 * 3600, v.SecondsPerColumn() / v.geometry().columnWidth + 1);
 }
@@ -135,10 +141,15 @@ TEST_F(DataDlgTest, TodaysRecordingIsListedOpenedAndFollowed) {
     EXPECT_GT(d->loaded().samples().size(), first);
     EXPECT_TRUE(prompt.shown().isEmpty());
 
-    // Stop finishes the file; the list shows it as a day file.
+    // Stop finishes the file; the list shows it as a day file, and the chart
+    // shows that file under its own name, no longer "in progress".
+    const size_t beforeStop = d->loaded().samples().size();
     d->OnStop();
     ASSERT_EQ(d->list().rows().size(), 1u);
     EXPECT_FALSE(d->list().rows()[0].recording);
+    EXPECT_EQ(d->loaded().fileName(), d->list().rows()[0].fileName);
+    EXPECT_GE(d->loaded().samples().size(), beforeStop);
+    EXPECT_FALSE(d->chart().caption().contains(QStringLiteral("w toku"))) << d->chart().caption().toStdString();
     EXPECT_TRUE(d->control(1138)->isEnabled());
     EXPECT_FALSE(d->control(1002)->isEnabled());
 }
@@ -258,9 +269,9 @@ TEST_F(DataDlgTest, TheActiveMouseToolIsTheCheckedButton) {
     EXPECT_EQ(checked(), QList<int>{1008});
     d->control<QAbstractButton>(1004)->click();
     EXPECT_EQ(checked(), QList<int>{1004});
-    // Centring on an alarm chooses the cursor: its button shows it.
+    // Centring on an alarm keeps the tool the user chose.
     d->chart().CenterOn(8, 0, 0);
-    EXPECT_EQ(checked(), QList<int>{1008});
+    EXPECT_EQ(checked(), QList<int>{1004});
 }
 
 TEST_F(DataDlgTest, AtMidnightTheListRollsOverAndTheShownRecordingIsTheNewDays) {
@@ -413,10 +424,11 @@ TEST_F(DataDlgTest, RectangleZoomWheelPanAndCtrlWheelZoom) {
     QMouseEvent move2(QEvent::MouseMove, QPointF(x2, 200), QPointF(chart.mapToGlobal(QPoint(x2, 200))),
                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&chart, &move2);
-    EXPECT_EQ(chart.zoomRectangle(), QRect(QPoint(x1 + 1, 60), QPoint(x2, 200)));
+    // The rectangle starts where the button went down, not where the mouse first moved.
+    EXPECT_EQ(chart.zoomRectangle(), QRect(QPoint(x1, 50), QPoint(x2, 200)));
     const QImage withRectangle = chart.composed();
     int edge = 0; // the rectangle's dotted left edge
-    for (int y = 61; y < 200; ++y) edge += withRectangle.pixel(x1 + 1, y) == qRgb(0, 0, 0);
+    for (int y = 51; y < 200; ++y) edge += withRectangle.pixel(x1, y) == qRgb(0, 0, 0);
     EXPECT_GT(edge, 30);
     QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, QPoint(x2, 200));
     EXPECT_TRUE(chart.zoomRectangle().isEmpty());
@@ -459,6 +471,8 @@ TEST_F(DataDlgTest, CloseHides) {
     EXPECT_EQ(d->control<QComboBox>(1130)->count(), 50);
     EXPECT_EQ(d->control<QComboBox>(1130)->itemText(1),
               QString::fromUtf8("Wartość skuteczna prądu fazowego F1, iF1, A"));
+    // A quantity without a code: no empty part between the commas.
+    EXPECT_EQ(d->control<QComboBox>(1130)->itemText(34), QString::fromUtf8("Grzanie, %"));
 }
 
 } // namespace
