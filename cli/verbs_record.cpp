@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <chrono>
 #include <cstdio>
@@ -13,8 +14,9 @@
 #include <thread>
 
 #include "LinkKeeper.h"
-#include "RecordSession.h"
 #include "LinkOptions.h"
+#include "RecordSession.h"
+#include "SamplePacer.h"
 #include "PanelEngine.h"
 #include "Recorder.h"
 #include "SharedState.h"
@@ -32,10 +34,51 @@ using namespace relvo7::panel;
 std::atomic<int> interrupted{0};
 extern "C" void onInterrupt(int) { interrupted.store(1); }
 
-ConnectionSettings connectionFrom(const Args& args) {
-    if (!args.value("--tcp") && !args.value("--serial"))
-        throw UsageError("say how to reach the relay: --tcp HOST[:PORT] or --serial DEVICE");
-    return connectionSettingsFromTarget(linkTargetFromArgs(args));
+// "relay 1 at 192.168.1.50:502 (Modbus TCP)", "relay 3 on ttyUSB0 (Modbus RTU, 19200 bit/s 8E1)".
+std::string relayText(const LinkTarget& t) {
+    const std::string relay = "relay " + std::to_string(t.address);
+    if (t.tcp) return relay + " at " + t.host + ":" + std::to_string(t.port) + " (Modbus TCP)";
+    static const char* const kParity = "NOE";
+    return relay + " on " + t.device + " (Modbus RTU" + (t.rs485 ? " over RS-485" : "") + ", " +
+           (t.baudIndex == 1 ? "19200" : "9600") + " bit/s " + std::to_string(5 + t.dataBitsIndex) +
+           kParity[t.parityIndex % 3] + (t.stopBitsIndex == 0 ? "1" : "2") + ")";
+}
+
+std::string absoluteFolder(const std::string& dir) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::canonical(dir, ec);
+    return ec ? dir : absolute.string();
+}
+
+// The day file a recording started now becomes, or its pN sister.
+std::string todaysDayFileNames() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[40];
+    std::snprintf(name, sizeof name, "%02d%02d%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    return std::string(name) + ".db (" + name + "pN.db if that name is taken)";
+}
+
+// What an administrator reads in the service's journal when recording starts.
+std::string startText(const LinkTarget& target, long interval, const std::string& folder) {
+    return "relvo7ctl record: recording the measurements and alarms of " + relayText(target) + " every " +
+           std::to_string(interval) + " s into " + folder + "/" + kTempDayFileName +
+           ", which becomes the day file " + todaysDayFileNames() + " at midnight and when recording stops\n";
+}
+
+// The finished day file on standard output (its name, for scripts) and in the
+// log on standard error (where, how many samples).
+void reportFinished(RecorderConfig& config, const std::string& folder, const std::atomic<bool>& started) {
+    config.onFileFinished = [folder, &started](const std::string& name) {
+        std::cout << name << "\n" << std::flush;
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(folder + "/" + name, ec);
+        const uint64_t samples = ec || bytes < kDayFileHeaderSize ? 0 : (bytes - kDayFileHeaderSize) / kDayFileRecordSize;
+        std::cerr << "relvo7ctl record: finished the day file " + folder + "/" + name + " (" +
+                         std::to_string(samples) + " sample" + (samples == 1 ? "" : "s") +
+                         (started.load() ? ")" : ", left by an earlier recording)") + "\n";
+    };
 }
 
 // What the recorder says on standard error about the disk: the first failure
@@ -65,7 +108,9 @@ int runRecord(const Args& args) {
         std::cerr << "relvo7ctl record: " << dir << " is not a folder\n";
         return ExitFailure;
     }
-    const ConnectionSettings settings = connectionFrom(args);
+    const LinkTarget target = linkTargetFromArgs(args);
+    const ConnectionSettings settings = connectionSettingsFromTarget(target);
+    const std::string folder = absoluteFolder(dir);
     // Ctrl+C and SIGTERM (systemctl stop) end the recording the same way,
     // whenever they come: the day file is finalised.
     struct sigaction sa{};
@@ -76,8 +121,13 @@ int runRecord(const Args& args) {
     RealLink link;
     PanelModel model;
     TerminalPrompt prompt("record");
+    // One whole polling cycle for each sample, just before it, on the clock
+    // the recorder samples by; the link is left free between.
+    SystemRecorderClock pacerClock;
+    SamplePacer pacer(pacerClock, static_cast<uint32_t>(interval));
     EngineTimings timings;
     timings.disconnectWait = std::chrono::milliseconds(0);
+    timings.pacer = &pacer;
     PanelEngine engine(link, model, prompt, [&] { return settings; }, timings);
     RecordSession session(engine, [&](bool quiet) { prompt.setQuiet(quiet); });
     using Clock = std::chrono::steady_clock;
@@ -108,7 +158,8 @@ int runRecord(const Args& args) {
             std::cerr << std::string("relvo7ctl record: ") + fatalText(f) + "\n";
         fatal.store(1);
     };
-    config.onFileFinished = [](const std::string& name) { std::cout << name << "\n" << std::flush; };
+    std::atomic<bool> started{false};
+    reportFinished(config, folder, started);
     reportWrites(config, dir);
     Recorder recorder(config);
     recorder.launch();
@@ -123,6 +174,8 @@ int runRecord(const Args& args) {
         if (engine.connected()) engine.ToggleConnection();
         return ExitFailure;
     }
+    std::cerr << startText(target, interval, folder);
+    started.store(true);
 
     // The recorder goes on through a link that is down, at the start as after
     // a loss (samples carry link flag 0); the session's keeper brings it back.

@@ -138,6 +138,7 @@ bool PanelEngine::startPollingThread() {
     config.analogVoltage = settings_.bAnalogVoltage;
     config.onLostTransport = [this, g = generation_] { lostGeneration_.store(g); };
     config.cyclePause = timings_.cyclePause;
+    config.pacer = timings_.pacer;
     config.wallClock = timings_.wallClock;
 
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -162,6 +163,7 @@ bool PanelEngine::startPollingThread() {
 void PanelEngine::stopPollingThread() {
     if (!thread_.joinable()) return;
     PollingThreadRunning.store(0);
+    if (timings_.pacer) timings_.pacer->wake(); // a thread waiting for its next cycle leaves at once
     thread_.join();
 }
 

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "ConnectionSettings.h"
+#include "CyclePacer.h"
 #include "DeviceLink.h"
 #include "LinkStatistics.h"
 #include "MotorCommands.h"
@@ -36,6 +37,8 @@ struct EngineTimings {
     std::chrono::milliseconds threadStartWait{5000};
     // Pause at the start of every polling cycle.
     std::chrono::microseconds cyclePause{1000};
+    // Not owned; paces the polling cycle (see CyclePacer), none for the window.
+    CyclePacer* pacer = nullptr;
     // The wall clock that stamps alarm rows (tests fix it).
     std::function<std::time_t()> wallClock = [] { return std::time(nullptr); };
 };

@@ -64,19 +64,25 @@ void PollingCycle::run() {
     shared_.started.store(true);
     lastSpeedTick_ = Clock::now();
 
+    CyclePacer* const pacer = config_.pacer;
+    const auto stopAsked = [this] { return !running(); };
     while (running()) {
+        const bool firstCycle = shared_.cycles.load() == 0;
+        if (pacer && !pacer->beginCycle(firstCycle, stopAsked)) break;
         if (!link_.comIsOpen() && !link_.tcpIsOpen()) {
             if (config_.onLostTransport) config_.onLostTransport();
             break;
         }
-        if (config_.cyclePause.count() > 0) std::this_thread::sleep_for(config_.cyclePause);
+        if (!pacer && config_.cyclePause.count() > 0) std::this_thread::sleep_for(config_.cyclePause);
         updateSpeed();
         address_ = static_cast<uint32_t>(shared_.deviceAddress.load()) & 0xFFu;
-        // Cycle 1 reads block 150 first: the current-transformer factor must be
-        // known before cycle 1's currents and the values of the alarms already
-        // active (block 240), which are read only once and never again.
-        const bool firstCycle = shared_.cycles.load() == 0;
-        if (firstCycle && !readBlock(150, 4, Block150, &PollingCycle::decode150)) break;
+        // A paced cycle serves one sample: every pass is due in it.
+        if (pacer) slowCounter_ = slowestCounter_ = 0;
+        // Cycle 1 (and every paced one) reads block 150 first: the
+        // current-transformer factor must be known before the cycle's currents
+        // and the values of the alarms already active (block 240).
+        const bool factorFirst = firstCycle || pacer;
+        if (factorFirst && !readBlock(150, 4, Block150, &PollingCycle::decode150)) break;
 
         if (!readBlock(100, 10, Block100, &PollingCycle::decode100)) break;
         if (!readBlock(110, 10, Block110, &PollingCycle::decode110)) break;
@@ -99,12 +105,13 @@ void PollingCycle::run() {
             }
         }
         if (slowestDue) {
-            if (!firstCycle && !readBlock(150, 4, Block150, &PollingCycle::decode150)) break;
+            if (!factorFirst && !readBlock(150, 4, Block150, &PollingCycle::decode150)) break;
             if (!readBlock(177, 4, Block177, &PollingCycle::decode177)) break;
             if (!readBlock(187, 2, Block187, &PollingCycle::decode187)) break;
             if (!readBlock(221, 1, Block221, &PollingCycle::decode221, false)) break;
         }
         shared_.cycles.fetch_add(1);
+        if (pacer) pacer->endCycle();
     }
     PollingThreadRunning.store(0);
 }

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 
+#include "CyclePacer.h"
 #include "DeviceLink.h"
 #include "PanelModel.h"
 
@@ -44,6 +45,9 @@ struct PollingConfig {
     std::function<void()> onLostTransport; // called on the polling thread, which then ends
     // Pause at the start of every cycle, so other callers of the link get a turn.
     std::chrono::microseconds cyclePause{1000};
+    // Not owned. When set, every cycle is a whole one (all blocks, as the
+    // connection's first) and begins when the pacer says, in place of the pause.
+    CyclePacer* pacer = nullptr;
     // The wall clock that stamps alarm rows.
     std::function<std::time_t()> wallClock = [] { return std::time(nullptr); };
 };
