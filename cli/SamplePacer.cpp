@@ -27,9 +27,11 @@ bool SamplePacer::beginCycle(bool firstOfConnection, const std::function<bool()>
     if (firstOfConnection) {
         // The connection's first cycle runs at once: the recorder's next
         // sample (or its first) finds this connection's values.
+        // Begun within the next sample's lead, it serves that sample too.
         if (stop()) return false;
         begunAt_ = clock_.localMillis();
-        served_.store(begunAt_);
+        const int64_t next = nextSampleDue(begunAt_, interval_);
+        served_.store(begunAt_ >= next - lead_.load() ? next : begunAt_);
         return true;
     }
     while (!stop()) {

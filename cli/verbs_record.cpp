@@ -68,16 +68,18 @@ std::string startText(const LinkTarget& target, long interval, const std::string
 }
 
 // The finished day file on standard output (its name, for scripts) and in the
-// log on standard error (where, how many samples).
-void reportFinished(RecorderConfig& config, const std::string& folder, const std::atomic<bool>& started) {
-    config.onFileFinished = [folder, &started](const std::string& name) {
+// log on standard error (where, how many samples). A temporary file found at
+// the start is an earlier recording's, finished before this one's first sample.
+void reportFinished(RecorderConfig& config, const std::string& folder) {
+    auto leftover = std::make_shared<std::atomic<bool>>(std::filesystem::exists(folder + "/" + kTempDayFileName));
+    config.onFileFinished = [folder, leftover](const std::string& name) {
         std::cout << name << "\n" << std::flush;
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(folder + "/" + name, ec);
         const uint64_t samples = ec || bytes < kDayFileHeaderSize ? 0 : (bytes - kDayFileHeaderSize) / kDayFileRecordSize;
         std::cerr << "relvo7ctl record: finished the day file " + folder + "/" + name + " (" +
                          std::to_string(samples) + " sample" + (samples == 1 ? "" : "s") +
-                         (started.load() ? ")" : ", left by an earlier recording)") + "\n";
+                         (leftover->exchange(false) ? ", left by an earlier recording)" : ")") + "\n";
     };
 }
 
@@ -158,8 +160,9 @@ int runRecord(const Args& args) {
             std::cerr << std::string("relvo7ctl record: ") + fatalText(f) + "\n";
         fatal.store(1);
     };
-    std::atomic<bool> started{false};
-    reportFinished(config, folder, started);
+    reportFinished(config, folder);
+    std::atomic<bool> sampled{false};
+    config.onRecordWritten = [&sampled](uint64_t) { sampled.store(true); };
     reportWrites(config, dir);
     Recorder recorder(config);
     recorder.launch();
@@ -167,15 +170,15 @@ int runRecord(const Args& args) {
     while (RecordingThreadRunning.load() != 1 && !recorder.threadEnded() && Clock::now() < comeUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     recorder.record();
-    // The first sample decides whether the folder can be recorded in.
-    while (recorder.TempFileOpen.load() == 0 && !recorder.threadEnded() && Clock::now() < comeUp)
+    // The first sample decides whether the folder can be recorded in; the
+    // start line comes after it, so after an earlier recording's file too.
+    while (!sampled.load() && recorder.SamplesLost.load() == 0 && !recorder.threadEnded() && Clock::now() < comeUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (fatal.load()) {
         if (engine.connected()) engine.ToggleConnection();
         return ExitFailure;
     }
     std::cerr << startText(target, interval, folder);
-    started.store(true);
 
     // The recorder goes on through a link that is down, at the start as after
     // a loss (samples carry link flag 0); the session's keeper brings it back.

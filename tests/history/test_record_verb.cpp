@@ -149,6 +149,55 @@ TEST(RecordVerb, ASecondRecorderIsToldAnotherRecordingHoldsTheFolder) {
     EXPECT_EQ(std::filesystem::file_size(dir / "~$V.db"), 48u);
 }
 
+// What the service's journal shows: a day file an earlier recording left
+// (finished under its own date, beside a file of that day as DDMMYYYYp1.db),
+// the start line (relay, transport, folder, files), and the day file of the
+// run with its samples. Every sample of the run is on the clock and connected.
+TEST(RecordVerb, SaysWhatItRecordsWhereAndLogsEachFinishedDayFile) {
+    Relay relay;
+    ASSERT_FALSE(relay.port.empty());
+    ScratchFolder dir;
+    test::writeBytes(dir / "10122026.db", test::dayFileImage({10, 12, 2026}, 1));
+    {
+        TempDayFile left(dir.path()); // an earlier run's temporary file, two samples
+        ASSERT_EQ(left.open(), TempDayFile::OpenResult::Created);
+        ASSERT_TRUE(left.writeHeader(kVersion, {10, 12, 2026}));
+        for (int k = 0; k < 2; ++k) ASSERT_TRUE(left.appendRecord(encodeRecord(Sample{})));
+    }
+    ChildProcess record =
+        recordChild("--interval 1 --duration 3 --dir " + dir.path() + " --tcp 127.0.0.1:" + relay.port);
+    ASSERT_TRUE(record.started());
+    ASSERT_EQ(record.wait(), 0) << record.text();
+    const auto folder = std::filesystem::canonical(dir.path()).string();
+    const auto names = dir.names();
+    ASSERT_EQ(names.size(), 3u) << record.text();
+    EXPECT_EQ(names[0], "10122026.db");
+    EXPECT_EQ(names[1], "10122026p1.db");
+    const std::string today = names[2];
+    const auto lines = record.lines();
+    ASSERT_EQ(lines.size(), 5u) << record.text();
+    EXPECT_EQ(lines[0], "10122026p1.db"); // standard output: the names, for scripts
+    EXPECT_EQ(lines[1], "relvo7ctl record: finished the day file " + folder +
+                            "/10122026p1.db (2 samples, left by an earlier recording)");
+    EXPECT_EQ(lines[2], "relvo7ctl record: recording the measurements and alarms of relay 1 at 127.0.0.1:" +
+                            relay.port + " (Modbus TCP) every 1 s into " + folder +
+                            "/~$V.db, which becomes the day file " + today + " (" + today.substr(0, 8) +
+                            "pN.db if that name is taken) at midnight and when recording stops");
+    EXPECT_EQ(lines[3], today);
+    const DayFileContents day = readDayFile(dir / today, kVersion);
+    ASSERT_EQ(day.layout.check, DayFileCheck::Ok);
+    EXPECT_EQ(lines[4], "relvo7ctl record: finished the day file " + folder + "/" + today + " (" +
+                            std::to_string(day.records.size()) + " samples)");
+    ASSERT_GE(day.records.size(), 3u);
+    const auto secondOfDay = [](const _tagSTRUCT_DATA& r) {
+        return r.time.wHour * 3600 + r.time.wMinute * 60 + r.time.wSecond;
+    };
+    for (size_t k = 0; k < day.records.size(); ++k) {
+        EXPECT_EQ(day.records[k].connected, 1) << k;
+        if (k > 0) EXPECT_EQ(secondOfDay(day.records[k]), secondOfDay(day.records[k - 1]) + 1) << k;
+    }
+}
+
 TEST(RecordVerb, StartedWhileTheRelayIsDownItRecordsWithoutLinkAndKeepsTrying) {
     std::string port;
     {
