@@ -48,6 +48,7 @@ public:
         if (out_ >= 0) ::close(out_);
     }
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     // Reads what has arrived within `wait`; false at end of output.
     bool pump(std::chrono::milliseconds wait) {
