@@ -198,6 +198,23 @@ TEST(RecordVerb, SaysWhatItRecordsWhereAndLogsEachFinishedDayFile) {
     }
 }
 
+// The start line names a serial relay by its port and line settings.
+TEST(RecordVerb, TheStartLineNamesASerialRelaysPortAndLine) {
+    ChildProcess sim({RELVO7_SIM, "--rtu-pty", "--commissioned"});
+    ASSERT_TRUE(sim.started());
+    ASSERT_TRUE(eventually([&] { return sim.pump(std::chrono::milliseconds(10)) && !sim.lines().empty(); }));
+    const std::string pty = sim.lines()[0];
+    ScratchFolder dir;
+    ChildProcess record = recordChild("--interval 1 --duration 1 --dir " + dir.path() + " --serial " + pty +
+                                      " --baud 19200 --parity even --stop 1 --address 1");
+    ASSERT_TRUE(record.started());
+    ASSERT_EQ(record.wait(), 0) << record.text();
+    EXPECT_NE(record.text().find("recording the measurements and alarms of relay 1 on " + pty +
+                                 " (Modbus RTU, 19200 bit/s 8E1) every 1 s into "),
+              std::string::npos)
+        << record.text();
+}
+
 TEST(RecordVerb, StartedWhileTheRelayIsDownItRecordsWithoutLinkAndKeepsTrying) {
     std::string port;
     {
