@@ -80,7 +80,8 @@ void PollingCycle::run() {
         if (pacer) slowCounter_ = slowestCounter_ = 0;
         // Cycle 1 (and every paced one) reads block 150 first: the
         // current-transformer factor must be known before the cycle's currents
-        // and the values of the alarms already active (block 240).
+        // and the values of the alarms already active (block 240), which are
+        // read only once and never again.
         const bool factorFirst = firstCycle || pacer;
         if (factorFirst && !readBlock(150, 4, Block150, &PollingCycle::decode150)) break;
 
