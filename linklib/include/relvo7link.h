@@ -7,33 +7,57 @@
  * threads run one at a time, in the order they arrived. Every result is an int
  * code; nothing is thrown, shown or logged.
  *
- * Usable from C (C11, for char16_t) and C++. Strings are UTF-16.
+ * Usable from C (C11) and C++. Strings are UTF-16: RELVO7LINK_CHAR is char16_t
+ * on Linux and wchar_t on Windows (16 bits there, the same ABI), so a Windows
+ * program passes L"COM5", an LPCWSTR or std::wstring::c_str() as it is; C++ on
+ * Windows may also pass char16_t text (u"COM5"), and C may pass either.
  *
- * Linux: librelvo7link.so. Windows: relvo7link.dll (scripts/build-windows.sh),
- * with the import library relvo7link.dll.a and relvo7link.def; the DLL needs
- * only KERNEL32, msvcrt and WS2_32. On Windows call TCP_Close before the DLL is
- * unloaded (FreeLibrary, or the end of a program that loaded it): the receiver
- * thread of an open connection cannot be joined while the DLL is detaching.
+ * Linux: librelvo7link.so. Windows: relvo7link.dll for x64 and for x86
+ * (scripts/build-windows.sh), from Windows Vista on, needing only KERNEL32,
+ * msvcrt and WS2_32; import libraries relvo7link.dll.a (MinGW) and
+ * relvo7link.lib (Visual C++), export list relvo7link.def.
+ *
+ * Calling convention: every function is RELVO7LINK_CALL, which is __stdcall on
+ * Windows (what VB6's Declare and .NET's DllImport expect on x86; on x64 there
+ * is only one convention) and the platform's C convention on Linux. The
+ * exported names are undecorated on both Windows architectures ("COM_Open",
+ * not "_COM_Open@4"), for GetProcAddress and Declare alike; a caller through
+ * GetProcAddress declares its pointers RELVO7LINK_CALL too.
+ *
+ * Unloading on Windows: the DLL may be unloaded (FreeLibrary) at any time, even
+ * with a TCP connection open. The connection's receiver thread holds its own
+ * reference to the DLL and releases it as it ends (FreeLibraryAndExitThread),
+ * so an open connection keeps the DLL in memory until TCP_Close (after loading
+ * it again, which finds the same connection) or until the relay closes the
+ * connection; the DLL then unloads by itself. Nothing else stays behind: an
+ * unload releases the serial port and every handle the DLL made.
  */
 #ifndef RELVO7LINK_H
 #define RELVO7LINK_H
 
 #include <stdint.h>
 
-#ifdef __cplusplus
-extern "C" {
-#else
-#include <uchar.h>
+#ifndef __cplusplus
+#  include <uchar.h>
 #endif
 
 #if defined(_WIN32)
+#  include <stddef.h>
 #  if defined(RELVO7LINK_BUILDING)
 #    define RELVO7LINK_API __declspec(dllexport)
 #  else
 #    define RELVO7LINK_API __declspec(dllimport)
 #  endif
+#  define RELVO7LINK_CALL __stdcall
+typedef wchar_t RELVO7LINK_CHAR;
 #else
 #  define RELVO7LINK_API __attribute__((visibility("default")))
+#  define RELVO7LINK_CALL
+typedef char16_t RELVO7LINK_CHAR;
+#endif
+
+#ifdef __cplusplus
+extern "C" {
 #endif
 
 /* ---- Result codes ---------------------------------------------------------- */
@@ -65,17 +89,17 @@ enum { RELVO7_ERR_INFO_COUNT = 32, RELVO7_MEASURE_INFO_COUNT = 49 };
 typedef struct _tagSTRUCT_ERR_INFO {
     uint32_t nValueAdr;        /* register holding the value at the trip; 0 = no value */
     int32_t nDivider;          /* 0: integer value; 10: value / 10 with one decimal */
-    const char16_t* pszUnit;
-    const char16_t* pszCode;   /* as the relay's display shows it */
-    const char16_t* pszText;   /* Polish description */
+    const RELVO7LINK_CHAR* pszUnit;
+    const RELVO7LINK_CHAR* pszCode;   /* as the relay's display shows it */
+    const RELVO7LINK_CHAR* pszText;   /* Polish description */
 } _tagSTRUCT_ERR_INFO;
 
 /* One measured quantity; row r is value r of every measurement block and sample. */
 typedef struct _tagSTRUCT_MEASURE_INFO {
     int32_t nDivider;          /* displayed value = raw / nDivider */
-    const char16_t* pszCode;
-    const char16_t* pszUnit;
-    const char16_t* pszText;
+    const RELVO7LINK_CHAR* pszCode;
+    const RELVO7LINK_CHAR* pszUnit;
+    const RELVO7LINK_CHAR* pszText;
 } _tagSTRUCT_MEASURE_INFO;
 
 RELVO7LINK_API extern const uint32_t dll_nVerDll;    /* 31: data version, stamped into database files */
@@ -100,6 +124,15 @@ RELVO7LINK_API extern const _tagSTRUCT_MEASURE_INFO dll_nMeasureInfo[49];
  *   port; a port that refuses it is closed again and -9 is returned (always
  *   on Windows, whose adapters switch direction by themselves). COM_Close
  *   gives the port back the RS-485 setting it had.
+ *   A port that does not exist and one that another program holds both give
+ *   -1; what the system said tells them apart, read at once after COM_Open
+ *   returns: on Windows GetLastError() is ERROR_FILE_NOT_FOUND (2) for a
+ *   missing port and ERROR_ACCESS_DENIED (5; ERROR_SHARING_VIOLATION, 32, from
+ *   some drivers) for a busy one; on Linux errno is ENOENT for a missing device
+ *   and EBUSY or EWOULDBLOCK for one another program holds.
+ * COM_Close waits for a transaction running in another thread to end (at most
+ *   its reply time-out, see DLL_SetIOTimeout), so the port is never closed under
+ *   it; that transaction returns its own result, and every later call -100.
  * COM_Setup(baud, dataBits, parity, stopBits) takes indexes:
  *   baud     0: 9600, 1: 19200, other: 9600
  *   dataBits 0: 5, 1: 6, 2: 7, 3 and other: 8
@@ -108,19 +141,26 @@ RELVO7LINK_API extern const _tagSTRUCT_MEASURE_INFO dll_nMeasureInfo[49];
  *            2 and other: 2. Windows drivers take 1.5 stop bits only with 5 data
  *            bits, and 2 stop bits not with 5: such a line gives -2.
  * Returns 0, -1 (port not open) or -2. */
-RELVO7LINK_API int COM_Open(const char16_t* portName);
-RELVO7LINK_API int COM_Setup(uint32_t baudIndex, uint32_t dataBitsIndex, uint32_t parityIndex,
+RELVO7LINK_API int RELVO7LINK_CALL COM_Open(const RELVO7LINK_CHAR* portName);
+RELVO7LINK_API int RELVO7LINK_CALL COM_Setup(uint32_t baudIndex, uint32_t dataBitsIndex, uint32_t parityIndex,
                              uint32_t stopBitsIndex);
-RELVO7LINK_API int COM_Close(void);
-RELVO7LINK_API int COM_IsOpen(void);
+RELVO7LINK_API int RELVO7LINK_CALL COM_Close(void);
+RELVO7LINK_API int RELVO7LINK_CALL COM_IsOpen(void);
 
 /* ---- Modbus TCP --------------------------------------------------------------
- * TCP_Open: dotted IPv4 address (no name lookup) and port. Returns 0, -3, -4, -8
- * (Windows: also when Winsock 2.2 cannot be started; it is started once and
- * stays started for the process). */
-RELVO7LINK_API int TCP_Open(const char16_t* address, uint32_t port);
-RELVO7LINK_API int TCP_Close(void);
-RELVO7LINK_API int TCP_IsOpen(void);
+ * TCP_Open: a dotted IPv4 address ("192.168.1.20") and a port. No name is looked
+ *   up: "localhost", a host name or an IPv6 address returns -4, like any text
+ *   that is no address. Returns 0, -3, -4, -8 (Windows: also when Winsock 2.2
+ *   cannot be started; it is started once and stays started for the process).
+ *   The connect waits at most the I/O time-out (DLL_SetIOTimeout) on both
+ *   platforms: a relay that is switched off or an address nobody answers gives
+ *   -4 after that time, never after the system's own connect time-out.
+ * TCP_Close waits like COM_Close for a transaction running in another thread
+ *   (at most its reply time-out), so the socket is never closed under it; it
+ *   also ends the connection's receiver thread before it returns. */
+RELVO7LINK_API int RELVO7LINK_CALL TCP_Open(const RELVO7LINK_CHAR* address, uint32_t port);
+RELVO7LINK_API int RELVO7LINK_CALL TCP_Close(void);
+RELVO7LINK_API int RELVO7LINK_CALL TCP_IsOpen(void);
 
 /* ---- Modbus transactions -----------------------------------------------------
  * MODBUS_Read03: number of data bytes copied into buffer (> 0) or a code.
@@ -135,21 +175,30 @@ RELVO7LINK_API int TCP_IsOpen(void);
  * Calls from all threads run one at a time in arrival order. A call still
  * waiting when a transport is opened or closed keeps its place and runs on the
  * transport selected when its turn comes (-100 when none is). */
-RELVO7LINK_API int MODBUS_Read03(uint32_t deviceAddress, uint32_t firstRegister,
+RELVO7LINK_API int RELVO7LINK_CALL MODBUS_Read03(uint32_t deviceAddress, uint32_t firstRegister,
                                  uint32_t registerCount, uint8_t* buffer, uint32_t bufferSize);
-RELVO7LINK_API int MODBUS_Write06(uint32_t deviceAddress, uint32_t reg, const int32_t* value);
+RELVO7LINK_API int RELVO7LINK_CALL MODBUS_Write06(uint32_t deviceAddress, uint32_t reg, const int32_t* value);
 /* Exception code of the most recent exception reply (0 when the last transaction had none). */
-RELVO7LINK_API uint32_t MODBUS_GetDeviceError(void);
+RELVO7LINK_API uint32_t RELVO7LINK_CALL MODBUS_GetDeviceError(void);
 
 /* ---- Settings ---------------------------------------------------------------- */
 /* Reply time-out of every transaction (ms, 100 at load); also the send and receive
  * time-out given to the next TCP socket. */
-RELVO7LINK_API void DLL_SetIOTimeout(uint32_t milliseconds);
+RELVO7LINK_API void RELVO7LINK_CALL DLL_SetIOTimeout(uint32_t milliseconds);
 /* A value kept for the caller; the library does not use it. */
-RELVO7LINK_API void DLL_SetUserFlag(uint32_t value);
-RELVO7LINK_API uint32_t DLL_GetUserFlag(void);
+RELVO7LINK_API void RELVO7LINK_CALL DLL_SetUserFlag(uint32_t value);
+RELVO7LINK_API uint32_t RELVO7LINK_CALL DLL_GetUserFlag(void);
 
 #ifdef __cplusplus
+}
+#endif
+
+#if defined(_WIN32) && defined(__cplusplus)
+/* C++ on Windows: char16_t text as well (u"COM5"), the same 16-bit units. */
+inline int COM_Open(const char16_t* portName) { return COM_Open(reinterpret_cast<const wchar_t*>(portName)); }
+inline int TCP_Open(const char16_t* address, uint32_t port)
+{
+    return TCP_Open(reinterpret_cast<const wchar_t*>(address), port);
 }
 #endif
 

@@ -31,25 +31,32 @@ int queued(const Request& request)
     return result;
 }
 
+// The caller's text (wchar_t on Windows, 16 bits there) as the char16_t the library reads.
+const char16_t* utf16(const RELVO7LINK_CHAR* text)
+{
+    static_assert(sizeof(RELVO7LINK_CHAR) == sizeof(char16_t));
+    return reinterpret_cast<const char16_t*>(text);
+}
+
 }  // namespace
 
 extern "C" {
 
-int COM_Open(const char16_t* portName) { return serialOpen(portName); }
+int RELVO7LINK_CALL COM_Open(const RELVO7LINK_CHAR* portName) { return serialOpen(utf16(portName)); }
 
-int COM_Setup(uint32_t baudIndex, uint32_t dataBitsIndex, uint32_t parityIndex, uint32_t stopBitsIndex)
+int RELVO7LINK_CALL COM_Setup(uint32_t baudIndex, uint32_t dataBitsIndex, uint32_t parityIndex, uint32_t stopBitsIndex)
 {
     return serialSetup(baudIndex, dataBitsIndex, parityIndex, stopBitsIndex);
 }
 
-int COM_Close(void) { return serialClose(); }
-int COM_IsOpen(void) { return serialIsOpen() ? 1 : 0; }
+int RELVO7LINK_CALL COM_Close(void) { return serialClose(); }
+int RELVO7LINK_CALL COM_IsOpen(void) { return serialIsOpen() ? 1 : 0; }
 
-int TCP_Open(const char16_t* address, uint32_t port) { return tcpOpen(address, port); }
-int TCP_Close(void) { return tcpClose(); }
-int TCP_IsOpen(void) { return tcpIsOpen() ? 1 : 0; }
+int RELVO7LINK_CALL TCP_Open(const RELVO7LINK_CHAR* address, uint32_t port) { return tcpOpen(utf16(address), port); }
+int RELVO7LINK_CALL TCP_Close(void) { return tcpClose(); }
+int RELVO7LINK_CALL TCP_IsOpen(void) { return tcpIsOpen() ? 1 : 0; }
 
-int MODBUS_Read03(uint32_t deviceAddress, uint32_t firstRegister, uint32_t registerCount, uint8_t* buffer,
+int RELVO7LINK_CALL MODBUS_Read03(uint32_t deviceAddress, uint32_t firstRegister, uint32_t registerCount, uint8_t* buffer,
                   uint32_t bufferSize)
 {
     const Request request{0x03, static_cast<uint8_t>(deviceAddress), static_cast<uint16_t>(firstRegister),
@@ -57,7 +64,7 @@ int MODBUS_Read03(uint32_t deviceAddress, uint32_t firstRegister, uint32_t regis
     return queued(request);
 }
 
-int MODBUS_Write06(uint32_t deviceAddress, uint32_t reg, const int32_t* value)
+int RELVO7LINK_CALL MODBUS_Write06(uint32_t deviceAddress, uint32_t reg, const int32_t* value)
 {
     if (value == nullptr)
         return MODBUS_ERR_IO;   // nothing to send
@@ -66,10 +73,10 @@ int MODBUS_Write06(uint32_t deviceAddress, uint32_t reg, const int32_t* value)
     return queued(request);
 }
 
-uint32_t MODBUS_GetDeviceError(void) { return deviceError.load(); }
+uint32_t RELVO7LINK_CALL MODBUS_GetDeviceError(void) { return deviceError.load(); }
 
-void DLL_SetIOTimeout(uint32_t milliseconds) { ioTimeoutMs = milliseconds; }
-void DLL_SetUserFlag(uint32_t value) { userFlag = value; }
-uint32_t DLL_GetUserFlag(void) { return userFlag.load(); }
+void RELVO7LINK_CALL DLL_SetIOTimeout(uint32_t milliseconds) { ioTimeoutMs = milliseconds; }
+void RELVO7LINK_CALL DLL_SetUserFlag(uint32_t value) { userFlag = value; }
+uint32_t RELVO7LINK_CALL DLL_GetUserFlag(void) { return userFlag.load(); }
 
 }  // extern "C"

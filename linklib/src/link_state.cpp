@@ -6,9 +6,13 @@ std::atomic<uint32_t> ioTimeoutMs{100};
 std::atomic<uint32_t> userFlag{0};
 std::atomic<const Transport*> activeTransport{nullptr};
 
-std::mutex& linkMutex()
+Mutex& linkMutex()
 {
-    static std::mutex& mutex = *new std::mutex;   // outlives every thread
+#ifdef _WIN32
+    constinit static Mutex mutex;   // in the DLL's image: goes with it, nothing to free
+#else
+    static Mutex& mutex = *new Mutex;   // outlives every thread
+#endif
     return mutex;
 }
 

@@ -2,7 +2,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+
+#include "sync.h"
 
 #include "transport.h"
 
@@ -15,7 +16,7 @@ extern std::atomic<const Transport*> activeTransport;
 
 // Held by open, set-up and close calls and by the running transaction, so a
 // port or socket is never closed under a transaction that is using it.
-std::mutex& linkMutex();
+Mutex& linkMutex();
 
 }  // namespace relvo7link
 

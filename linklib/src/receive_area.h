@@ -1,14 +1,11 @@
 // The area a transport collects reply bytes in.
 #pragma once
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+
+#include "sync.h"
 
 namespace relvo7link {
-
-using Clock = std::chrono::steady_clock;
 
 // 1024 bytes and a count; holds at most 1023 bytes. The count is guarded by a
 // mutex, and bytes are only ever written at or beyond the count, so a reader
@@ -35,8 +32,8 @@ public:
     void advance(uint32_t size);
 
 private:
-    mutable std::mutex mutex_;
-    std::condition_variable grown_;
+    mutable Mutex mutex_;
+    ConditionVariable grown_;
     uint32_t count_ = 0;
     uint8_t bytes_[kSize] = {};
 };

@@ -11,6 +11,10 @@ int serialOpen(const char16_t* name);
 int serialSetup(uint32_t baudIndex, uint32_t dataBitsIndex, uint32_t parityIndex, uint32_t stopBitsIndex);
 int serialClose();
 bool serialIsOpen();
+#ifdef _WIN32
+// At the DLL's unload: closes the port, without the link mutex.
+void serialReleaseAtUnload();
+#endif
 
 extern const Transport serialTransport;
 

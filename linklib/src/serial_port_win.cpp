@@ -23,8 +23,9 @@ namespace relvo7link {
 namespace {
 
 struct SerialState {
-    // Written under the link mutex; read by COM_IsOpen without it.
-    std::atomic<HANDLE> port{INVALID_HANDLE_VALUE};
+    // Written under the link mutex; read by COM_IsOpen without it. Null while
+    // closed (CreateFile never gives a null handle).
+    std::atomic<HANDLE> port{nullptr};
     // Manual-reset events of the overlapped read and write; they live as long as the port.
     HANDLE readDone = nullptr;
     HANDLE writeDone = nullptr;
@@ -33,7 +34,7 @@ struct SerialState {
 
 SerialState& serial()
 {
-    static SerialState& state = *new SerialState;   // outlives every thread
+    constinit static SerialState state;   // in the DLL's image: goes with it, nothing to free
     return state;
 }
 
@@ -59,8 +60,8 @@ void closeEvent(HANDLE& event)
 void closeLocked()
 {
     SerialState& s = serial();
-    const HANDLE port = s.port.exchange(INVALID_HANDLE_VALUE);
-    if (port != INVALID_HANDLE_VALUE) {
+    const HANDLE port = s.port.exchange(nullptr);
+    if (port != nullptr) {
         PurgeComm(port, kPurgeAll);
         CloseHandle(port);
     }
@@ -69,7 +70,7 @@ void closeLocked()
     deselectTransport();
 }
 
-bool isOpen() { return serial().port.load() != INVALID_HANDLE_VALUE; }
+bool isOpen() { return serial().port.load() != nullptr; }
 
 // One overlapped transfer, waited for at most `waitMs`; an unfinished one is
 // cancelled, and its OVERLAPPED is never left in use. Returns false when the
@@ -113,9 +114,17 @@ int awaitReply(uint32_t seen, Clock::time_point deadline)
         // bytes are taken as they are, and the CRC judges them.
         DWORD errors = 0;
         COMSTAT status{};
-        if (!ClearCommError(port, &errors, &status))
-            return MODBUS_ERR_IO;
+        const bool lineThere = ClearCommError(port, &errors, &status) != 0;
         const DWORD wait = millisecondsUntil(deadline);
+        if (!lineThere) {
+            // A line that has gone (an adapter pulled out, the far end of a
+            // virtual line closed) is looked at until the deadline, as on Linux:
+            // the transaction ends with -102, and the next request's write fails.
+            if (wait == 0)
+                return static_cast<int>(seen);
+            Sleep(1);
+            continue;
+        }
         if (status.cbInQue == 0 && wait == 0)
             return static_cast<int>(seen);
         // What is waiting is read at once (given a moment even past the
@@ -125,8 +134,13 @@ int awaitReply(uint32_t seen, Clock::time_point deadline)
         if (seen + want >= ReceiveArea::kSize)
             return MODBUS_ERR_OVERFLOW;
         DWORD got = 0;
-        if (!transfer(port, s.readDone, false, s.area.tail(), want, status.cbInQue > 0 ? kWaitingReadMs : wait, got))
-            return MODBUS_ERR_IO;
+        if (!transfer(port, s.readDone, false, s.area.tail(), want, status.cbInQue > 0 ? kWaitingReadMs : wait, got) &&
+            got == 0) {
+            if (millisecondsUntil(deadline) == 0)
+                return static_cast<int>(seen);
+            Sleep(1);   // a failed read: the line may have gone, see above
+            continue;
+        }
         if (got > 0) {
             s.area.advance(got);
             return static_cast<int>(seen + got);
@@ -213,15 +227,22 @@ int serialOpen(const char16_t* name)
     // The kernel RS-485 mode is Linux's; adapters on Windows switch direction by themselves.
     if (parsePortName(name).rs485)
         return COM_ERR_RS485;
-    // "\\.\" before every name: COM10 and above are reachable only that way.
-    const std::u16string path = u"\\\\.\\" + std::u16string(name);
-
-    // No sharing: another open of the port fails while this one holds it. The
-    // handle is not inherited by the caller's child processes.
-    const HANDLE port = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ | GENERIC_WRITE, 0,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (port == INVALID_HANDLE_VALUE)
+    HANDLE port;
+    DWORD reason;
+    {
+        // "\\.\" before every name: COM10 and above are reachable only that way.
+        const std::u16string path = u"\\\\.\\" + std::u16string(name);
+        // No sharing: another open of the port fails while this one holds it.
+        // The handle is not inherited by the caller's child processes.
+        port = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+        reason = GetLastError();
+    }
+    if (port == INVALID_HANDLE_VALUE) {
+        // Left for the caller: a missing port and a busy one differ only here.
+        SetLastError(reason);
         return COM_ERR_OPEN;
+    }
     SerialState& s = serial();
     s.readDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     s.writeDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -240,7 +261,7 @@ int serialSetup(uint32_t baudIndex, uint32_t dataBitsIndex, uint32_t parityIndex
 {
     std::lock_guard lock(linkMutex());
     const HANDLE port = serial().port.load();
-    if (port == INVALID_HANDLE_VALUE)
+    if (port == nullptr)
         return COM_ERR_OPEN;
 
     // Break on while the line changes; a port without break is fine.
@@ -273,6 +294,11 @@ int serialSetup(uint32_t baudIndex, uint32_t dataBitsIndex, uint32_t parityIndex
     ClearCommBreak(port);
     PurgeComm(port, PURGE_TXCLEAR | PURGE_RXCLEAR);
     return LINK_OK;
+}
+
+void serialReleaseAtUnload()
+{
+    closeLocked();
 }
 
 int serialClose()

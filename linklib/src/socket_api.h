@@ -57,6 +57,30 @@ inline void closeHandle(Handle h) { closesocket(h); }
 inline bool interrupted() { return false; }
 inline bool receiveTimedOut() { return WSAGetLastError() == WSAETIMEDOUT; }
 
+// Connects a blocking socket, giving up after `ms` milliseconds (0: when the
+// system does). Winsock's connect ignores the send time-out and would wait the
+// system's own time-out (minutes), so the connect runs non-blocking and is
+// waited for here; the socket is blocking again afterwards.
+inline bool connectWithin(Handle h, const sockaddr_in& peer, uint32_t ms)
+{
+    u_long nonBlocking = 1;
+    if (ioctlsocket(h, FIONBIO, &nonBlocking) != 0)
+        return false;
+    bool connected = connect(h, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0;
+    if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
+        fd_set writable, failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(h, &writable);
+        FD_SET(h, &failed);   // a refused or failed connect shows here
+        timeval limit{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
+        connected = select(0, nullptr, &writable, &failed, ms == 0 ? nullptr : &limit) == 1 &&
+                    FD_ISSET(h, &writable);
+    }
+    u_long blocking = 0;
+    return ioctlsocket(h, FIONBIO, &blocking) == 0 && connected;
+}
+
 // Send and receive time-outs are DWORD milliseconds.
 inline bool setTimeouts(Handle h, uint32_t ms)
 {
@@ -82,6 +106,16 @@ inline Handle openStream() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 
 inline void closeHandle(Handle h) { close(h); }
 inline bool interrupted() { return errno == EINTR; }
 inline bool receiveTimedOut() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+// The socket's send time-out (setTimeouts) bounds a blocking connect.
+inline bool connectWithin(Handle h, const sockaddr_in& peer, uint32_t)
+{
+    int rc;
+    do
+        rc = connect(h, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+    while (rc != 0 && interrupted());
+    return rc == 0;
+}
 
 inline bool setTimeouts(Handle h, uint32_t ms)
 {

@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "link_state.h"
 #include "receiver.h"
@@ -17,14 +15,19 @@ namespace {
 
 struct TcpState {
     std::atomic<sock::Handle> fd{sock::kNone};   // written under the link mutex; read by TCP_IsOpen without it
-    std::thread receiver;
+    ReceiverThread receiver;
     ReceiveArea area;
 };
 
 TcpState& tcp()
 {
+#ifdef _WIN32
+    // In the DLL's image: goes with it. An open connection's thread keeps the DLL loaded.
+    constinit static TcpState state;
+#else
     // Never destroyed: a connection left open at exit keeps its thread.
     static TcpState& state = *new TcpState;
+#endif
     return state;
 }
 
@@ -39,8 +42,7 @@ void closeLocked()
         if (sock::kCloseBeforeJoin)
             sock::closeHandle(fd);
     }
-    if (s.receiver.joinable())
-        s.receiver.join();
+    s.receiver.join();
     if (fd != sock::kNone && !sock::kCloseBeforeJoin)
         sock::closeHandle(fd);
     s.fd = sock::kNone;
@@ -96,9 +98,10 @@ int tcpOpen(const char16_t* address, uint32_t port)
     TcpState& s = tcp();
     s.fd = fd;   // from here on the socket exists until TCP_Close, whatever fails
 
+    const uint32_t timeoutMs = ioTimeoutMs.load();
     const int noDelay = 1;
     if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay) != 0 ||
-        !sock::setTimeouts(fd, ioTimeoutMs.load()))
+        !sock::setTimeouts(fd, timeoutMs))
         return TCP_ERR_CONNECT;
 
     // Dotted IPv4 only, no name lookup; text that does not parse is the all-ones
@@ -108,19 +111,12 @@ int tcpOpen(const char16_t* address, uint32_t port)
     peer.sin_family = AF_INET;
     peer.sin_addr.s_addr = inet_addr(text.c_str());
     peer.sin_port = htons(static_cast<uint16_t>(port));
-    int rc;
-    do
-        rc = connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    while (rc != 0 && sock::interrupted());
-    if (rc != 0)
+    if (!sock::connectWithin(fd, peer, timeoutMs))
         return TCP_ERR_CONNECT;
 
     s.area.reset();
-    try {
-        s.receiver = std::thread(receiveLoop, fd, std::ref(s.area));
-    } catch (const std::system_error&) {
+    if (!s.receiver.start(fd, s.area))
         return TCP_ERR_STARTUP;
-    }
     activeTransport = &tcpTransport;
     return LINK_OK;
 }
@@ -133,5 +129,16 @@ int tcpClose()
 }
 
 bool tcpIsOpen() { return isOpen(); }
+
+#ifdef _WIN32
+void tcpReleaseAtUnload()
+{
+    TcpState& s = tcp();
+    const sock::Handle fd = s.fd.exchange(sock::kNone);
+    if (fd != sock::kNone)
+        sock::closeHandle(fd);
+    s.receiver.release();
+}
+#endif
 
 }  // namespace relvo7link

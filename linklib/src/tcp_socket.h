@@ -10,6 +10,11 @@ namespace relvo7link {
 int tcpOpen(const char16_t* address, uint32_t port);
 int tcpClose();
 bool tcpIsOpen();
+#ifdef _WIN32
+// At the DLL's unload, when no receiver runs any more (or on its own thread,
+// ending): closes the socket and gives back the thread's handle, without waiting.
+void tcpReleaseAtUnload();
+#endif
 
 extern const Transport tcpTransport;
 

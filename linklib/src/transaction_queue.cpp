@@ -46,7 +46,11 @@ int32_t TransactionQueue::nowServing() const
 
 TransactionQueue& transactionQueue()
 {
+#ifdef _WIN32
+    constinit static TransactionQueue queue;   // in the DLL's image: goes with it, nothing to free
+#else
     static TransactionQueue& queue = *new TransactionQueue;   // outlives every thread
+#endif
     return queue;
 }
 

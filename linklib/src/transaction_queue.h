@@ -1,8 +1,8 @@
 // Runs the Modbus calls of all threads one at a time, in arrival order.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+
+#include "sync.h"
 
 namespace relvo7link {
 
@@ -29,8 +29,8 @@ public:
 private:
     static int32_t after(int32_t n) { return n >= kLastTicket ? 0 : n + 1; }
 
-    mutable std::mutex mutex_;
-    std::condition_variable turn_;
+    mutable Mutex mutex_;
+    ConditionVariable turn_;
     int32_t nextTicket_ = 0;
     int32_t nowServing_ = 0;
 };

@@ -4,9 +4,11 @@
  * against librelvo7link.so and under Wine against relvo7link.dll, both times
  * against the relay simulator (relvo7-sim) on loopback.
  *
- *   link_contract tcp PORT        relay simulator, Modbus TCP on 127.0.0.1:PORT
- *   link_contract silent PORT     the same simulator while it does not answer
- *   link_contract serial NAME     relay simulator on a serial line (COM10, /dev/pts/4)
+ *   link_contract tcp PORT UNANSWERED    relay simulator, Modbus TCP on 127.0.0.1:PORT;
+ *                                        UNANSWERED: a port that never answers a connect
+ *   link_contract silent PORT            the same simulator while it does not answer
+ *   link_contract serial NAME DYING      relay simulator on a serial line (COM10, /dev/pts/4);
+ *                                        DYING: a line whose relay goes away mid-transaction
  *
  * Prints one line per failed expectation and exits 1 if there was any.
  */
@@ -19,12 +21,23 @@
 #ifdef _WIN32
 #include <windows.h>
 static void idle(unsigned ms) { Sleep(ms); }
+static unsigned long long nowMs(void) { return GetTickCount64(); }
 #else
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <time.h>
+#include <unistd.h>
 static void idle(unsigned ms)
 {
     const struct timespec t = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
     nanosleep(&t, NULL);
+}
+static unsigned long long nowMs(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (unsigned long long)t.tv_sec * 1000u + (unsigned long long)t.tv_nsec / 1000000u;
 }
 #endif
 
@@ -94,7 +107,7 @@ static void checkRelay(void)
     EXPECT_EQ(MODBUS_GetDeviceError(), 0);
 }
 
-static void checkTcp(const char* port)
+static void checkTcp(const char* port, const char* unanswered)
 {
     /* The socket's receive time-out is the one at TCP_Open; a later value only
      * sets the transaction deadlines. Idle for several receive time-outs: the
@@ -122,6 +135,7 @@ static void checkTcp(const char* port)
         {"127.0.0.1", 1},          /* nothing listens: refused */
         {"300.1.2.3", 502},        /* not a dotted IPv4 address */
         {"relay.local", 502},      /* no name lookup */
+        {"localhost", 502},        /* not even this one */
     };
     for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
         EXPECT_EQ(TCP_Open(wide(refused[i].address), refused[i].port), TCP_ERR_CONNECT);
@@ -132,6 +146,17 @@ static void checkTcp(const char* port)
     }
     EXPECT_EQ(TCP_Open(NULL, 502), TCP_ERR_SOCKET);
     EXPECT_EQ(TCP_IsOpen(), 0);
+
+    /* A relay that never answers the connect (switched off): TCP_Open gives up
+     * after the I/O time-out, not after the system's connect time-out (minutes). */
+    DLL_SetIOTimeout(300);
+    const unsigned long long start = nowMs();
+    EXPECT_EQ(TCP_Open(wide("127.0.0.1"), (uint32_t)atoi(unanswered)), TCP_ERR_CONNECT);
+    const unsigned long long took = nowMs() - start;
+    printf("link_contract tcp: a connect nobody answers gave up after %llu ms (I/O time-out 300 ms)\n", took);
+    EXPECT_EQ(took >= 250 && took < 5000, 1);
+    EXPECT_EQ(TCP_Close(), LINK_OK);
+    DLL_SetIOTimeout(2000);
 }
 
 /* A relay that does not answer: both calls end at the deadline, the connection stays open. */
@@ -147,8 +172,54 @@ static void checkSilent(const char* port)
     EXPECT_EQ(TCP_Close(), LINK_OK);
 }
 
-static void checkSerial(const char* name)
+/* A missing port and a busy one both give -1; the system's own code tells them apart. */
+static void checkPortErrors(const char* name)
 {
+#ifdef _WIN32
+    EXPECT_EQ(COM_Open(L"COM99"), COM_ERR_OPEN);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    /* Wine opens a serial device as often as asked: a port is busy only on Windows. */
+    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != NULL) {
+        printf("link_contract serial: under Wine, which never refuses a second open, a busy port is not tried\n");
+    } else {
+        char path[300];
+        snprintf(path, sizeof path, "\\\\.\\%s", name);
+        const HANDLE held = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+        EXPECT_EQ(held != INVALID_HANDLE_VALUE, 1);
+        EXPECT_EQ(COM_Open(wide(name)), COM_ERR_OPEN);
+        const DWORD busy = GetLastError();
+        EXPECT_EQ(busy == ERROR_ACCESS_DENIED || busy == ERROR_SHARING_VIOLATION, 1);
+        CloseHandle(held);
+    }
+#else
+    EXPECT_EQ(COM_Open(u"/dev/relvo7-no-such-port"), COM_ERR_OPEN);
+    EXPECT_EQ(errno, ENOENT);
+    const int held = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_EQ(held >= 0 && flock(held, LOCK_EX | LOCK_NB) == 0, 1);
+    EXPECT_EQ(COM_Open(wide(name)), COM_ERR_OPEN);
+    EXPECT_EQ(errno == EBUSY || errno == EWOULDBLOCK, 1);
+    close(held);
+#endif
+    EXPECT_EQ(COM_IsOpen(), 0);
+}
+
+/* The relay goes away in the middle of a transaction: that transaction ends at
+ * its deadline, the next one fails at its write; the same on every platform. */
+static void checkDyingLine(const char* name)
+{
+    uint8_t buffer[8];
+    EXPECT_EQ(COM_Open(wide(name)), LINK_OK);
+    EXPECT_EQ(COM_Setup(0, 3, 0, 2), LINK_OK);
+    DLL_SetIOTimeout(300);
+    EXPECT_EQ(MODBUS_Read03(kDevice, dll_nVerDevAdr, 1, buffer, sizeof buffer), MODBUS_ERR_TIMEOUT);
+    EXPECT_EQ(MODBUS_Read03(kDevice, dll_nVerDevAdr, 1, buffer, sizeof buffer), MODBUS_ERR_IO);
+    DLL_SetIOTimeout(2000);
+    EXPECT_EQ(COM_Close(), LINK_OK);
+}
+
+static void checkSerial(const char* name, const char* dying)
+{
+    checkPortErrors(name);
     EXPECT_EQ(COM_Setup(0, 3, 0, 2), COM_ERR_OPEN);   /* not open yet */
     EXPECT_EQ(COM_Open(wide(name)), LINK_OK);
     EXPECT_EQ(COM_IsOpen(), 1);
@@ -166,25 +237,26 @@ static void checkSerial(const char* name)
     EXPECT_EQ(COM_Close(), LINK_OK);
     EXPECT_EQ(COM_IsOpen(), 0);
     EXPECT_EQ(MODBUS_Read03(kDevice, dll_nVerDevAdr, 1, buffer, sizeof buffer), MODBUS_ERR_IO);
+
+    checkDyingLine(dying);
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: link_contract tcp|silent PORT | serial NAME\n");
+    const int tcp = argc == 4 && strcmp(argv[1], "tcp") == 0;
+    const int silent = argc == 3 && strcmp(argv[1], "silent") == 0;
+    const int serial = argc == 4 && strcmp(argv[1], "serial") == 0;
+    if (!tcp && !silent && !serial) {
+        fprintf(stderr, "usage: link_contract tcp PORT UNANSWERED | silent PORT | serial NAME DYING\n");
         return 2;
     }
     DLL_SetIOTimeout(2000);   /* far from what a loaded machine needs */
-    if (strcmp(argv[1], "tcp") == 0)
-        checkTcp(argv[2]);
-    else if (strcmp(argv[1], "silent") == 0)
+    if (tcp)
+        checkTcp(argv[2], argv[3]);
+    else if (silent)
         checkSilent(argv[2]);
-    else if (strcmp(argv[1], "serial") == 0)
-        checkSerial(argv[2]);
-    else {
-        fprintf(stderr, "link_contract: unknown mode '%s'\n", argv[1]);
-        return 2;
-    }
+    else
+        checkSerial(argv[2], argv[3]);
     printf("link_contract %s: %s\n", argv[1], failures == 0 ? "passed" : "FAILED");
     return failures == 0 ? 0 : 1;
 }
