@@ -13,6 +13,7 @@ RELVO7_PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool imagemagick x11-utils x11-apps
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 llvm lld
   debhelper lintian desktop-file-utils appstream systemd man-db librsvg2-bin
 )
 

@@ -62,7 +62,11 @@ if [ -n "$prefix" ]; then
   if [ "$(pe_machine "$program")" = 014c ]; then
     wine="$(dirname "$wine")/wine"
     if [ ! -x "$wine" ]; then
-      echo "SKIPPED: $program is 32-bit and wine32 is not installed (Debian package wine32:i386, see scripts/deps.sh)"
+      echo "SKIPPED: $program is 32-bit and wine32 is not installed (Debian package wine32:i386, see the README)"
+      exit 77
+    fi
+    if ! "$wine" --version >/dev/null 2>&1; then
+      echo "SKIPPED: $program is 32-bit and this kernel runs no 32-bit programs (ia32 emulation is off)"
       exit 77
     fi
   fi
@@ -134,7 +138,7 @@ if [ -n "$prefix" ]; then
   if [ -x "$bin/msvc_caller.exe" ]; then
     "${runner[@]}" "$bin/msvc_caller.exe" "$port" || status=1
   else
-    echo "msvc_caller.exe was not built (clang-cl or lld-link missing): the Visual C++-style caller did not run"
+    echo "msvc_caller.exe was not built (clang or lld-link missing): the Visual C++-style caller did not run"
   fi
 fi
 exit $status
