@@ -1,12 +1,3 @@
-# Cross build for 32-bit Windows with Debian's mingw-w64 (scripts/build-windows.sh).
-# The -posix compilers: the -win32 variant of GCC 12 has no std::thread or std::mutex.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Cross build for 32-bit Windows (x86) with Debian's mingw-w64 (scripts/build-windows.sh).
+set(RELVO7_MINGW_CPU i686)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -16,6 +16,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "expect.h"
 #include "relvo7link.h"
 
 #ifdef _WIN32
@@ -41,16 +42,6 @@ static unsigned long long nowMs(void)
 }
 #endif
 
-static int failures = 0;
-
-#define EXPECT_EQ(actual, expected)                                                                    \
-    do {                                                                                               \
-        const long long a_ = (long long)(actual), e_ = (long long)(expected);                          \
-        if (a_ != e_) {                                                                                \
-            printf("%s:%d: %s is %lld, expected %lld\n", __FILE__, __LINE__, #actual, a_, e_);         \
-            ++failures;                                                                                \
-        }                                                                                              \
-    } while (0)
 
 /* The simulated relay: address 1, software version 55. */
 enum { kDevice = 1, kVersion = 55, kConfigFirst = 150, kConfigCount = 81, kRemoteControl = 221 };

@@ -23,18 +23,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "expect.h"
 #include "relvo7link.h"
 
-static int failures = 0;
-
-#define EXPECT_EQ(actual, expected)                                                                    \
-    do {                                                                                               \
-        const long long a_ = (long long)(actual), e_ = (long long)(expected);                          \
-        if (a_ != e_) {                                                                                \
-            printf("%s:%d: %s is %lld, expected %lld\n", __FILE__, __LINE__, #actual, a_, e_);         \
-            ++failures;                                                                                \
-        }                                                                                              \
-    } while (0)
 
 /* The functions, as a caller that has no import library declares them. */
 typedef int(RELVO7LINK_CALL* OpenComFn)(const RELVO7LINK_CHAR*);
@@ -105,6 +96,15 @@ static DWORD handleCount(void)
     return count;
 }
 
+/* The lowest free thread-local storage slot (a process has 1088): a DLL that
+ * takes one at each load and never gives it back pushes it up. */
+static DWORD freeTlsSlot(void)
+{
+    const DWORD slot = TlsAlloc();
+    TlsFree(slot);
+    return slot;
+}
+
 /* Committed private memory, summed over the address space (Wine reports no PrivateUsage). */
 static unsigned long long privateBytes(void)
 {
@@ -132,11 +132,13 @@ static void cycles(uint32_t port, const wchar_t* line)
     enum { kWarmUp = 10, kCycles = 1000 };
     DWORD handlesBefore = 0;
     unsigned long long bytesBefore = 0;
+    DWORD tlsBefore = 0;
     int stayed = 0;
     for (int i = 0; i < kWarmUp + kCycles; ++i) {
         if (i == kWarmUp) {
             handlesBefore = handleCount();
             bytesBefore = privateBytes();
+            tlsBefore = freeTlsSlot();
         }
         Link link = load();
         link.setTimeout(2000);
@@ -153,11 +155,15 @@ static void cycles(uint32_t port, const wchar_t* line)
     }
     const DWORD handlesAfter = handleCount();
     const unsigned long long bytesAfter = privateBytes();
-    printf("link_unload: %d load/unload cycles: handles %lu before, %lu after; private bytes %+ld KB\n", kCycles,
-           handlesBefore, handlesAfter, (long)(((long long)bytesAfter - (long long)bytesBefore) / 1024));
+    const DWORD tlsAfter = freeTlsSlot();
+    printf("link_unload: %d load/unload cycles: handles %lu before, %lu after; private memory %+lld KB; "
+           "first free TLS slot %lu before, %lu after\n",
+           kCycles, handlesBefore, handlesAfter, ((long long)bytesAfter - (long long)bytesBefore) / 1024, tlsBefore,
+           tlsAfter);
     EXPECT_EQ(stayed, 0);
     EXPECT_EQ(handlesAfter <= handlesBefore + 3, 1);
     EXPECT_EQ(bytesAfter < bytesBefore + 2 * 1024 * 1024, 1);
+    EXPECT_EQ(tlsAfter <= tlsBefore + 2, 1);
 }
 
 /* A peer the DLL connects to, in this program: a listening socket on loopback. */
