@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "app/ui/MessageBoxPrompt.h"
 #include "DemoRun.h"
+#include "IconResources.h"
 #include "PanelRun.h"
 #include "app/ui/QtFileDialogs.h"
 #include "Startup.h"
@@ -67,7 +68,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("CPL_RELVO7"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(relvo7::kProgramVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("pl.tarnwell.cpl_relvo7")); // the menu entry's name
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icon151.svg")));
+    // The program icon, as the panel window and the menu entry show it.
+    QApplication::setWindowIcon(QIcon(relvo7::icons::path(relvo7::icons::Program)));
     relvo7::InstallPolishTranslations(app);
 
     relvo7::MessageBoxPrompt prompt;

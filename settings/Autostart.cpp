@@ -56,13 +56,18 @@ QString AutostartEntryText(const QString& programPath)
 
 AutostartResult SetAutostartEntry(bool enabled, const QString& programPath, const QString& folder)
 {
-    if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
+    if (folder.isEmpty())
         return AutostartResult::FolderUnavailable;
     const QString entry = QDir(folder).filePath(AutostartEntryName());
     if (!enabled) {
-        QFile::remove(entry); // a missing entry is fine
-        return AutostartResult::Done;
+        // Nothing is created to say "off": no entry is off. An entry that
+        // cannot be removed would go on starting the program.
+        if (!QFileInfo::exists(entry) || QFile::remove(entry))
+            return AutostartResult::Done;
+        return AutostartResult::FolderUnavailable;
     }
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
+        return AutostartResult::FolderUnavailable;
     // A line break in the path would end the Exec line early.
     if (programPath.isEmpty() || programPath.contains(QLatin1Char('\n')) || programPath.contains(QLatin1Char('\r')))
         return AutostartResult::WriteFailed;

@@ -12,6 +12,11 @@
  * program passes L"COM5", an LPCWSTR or std::wstring::c_str() as it is; C++ on
  * Windows may also pass char16_t text (u"COM5"), and C may pass either.
  *
+ * The relay's registers, which of them feed which row of dll_nMeasureInfo,
+ * the computed rows, the values that mean "switched off" or "not counting",
+ * the current-transformer factor and what each software version has:
+ * man 7 relvo7-registers (package relvo7-doc).
+ *
  * Linux: librelvo7link.so. Windows: relvo7link.dll for x64 and for x86
  * (scripts/build-windows.sh), from Windows Vista on, needing only KERNEL32,
  * msvcrt and WS2_32; import libraries relvo7link.dll.a (MinGW) and

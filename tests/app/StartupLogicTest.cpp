@@ -147,6 +147,8 @@ protected:
 
 TEST_F(AutostartTest, OnWritesTheEntryOffRemovesIt)
 {
+    ApplyAutostart(false); // off from the start: no folder is made for nothing
+    EXPECT_FALSE(QFileInfo::exists(autostartFolder()));
     ApplyAutostart(true);
     EXPECT_TRUE(read().contains(QStringLiteral("\nExec=\"/opt/relvo7/cpl_relvo7\"\n")));
     EXPECT_TRUE(read().startsWith(QStringLiteral("[Desktop Entry]\n")));
@@ -167,13 +169,19 @@ TEST_F(AutostartTest, ExecQuotesTheProgramPath)
               AutostartResult::WriteFailed);
 }
 
-TEST_F(AutostartTest, UnusableFolderWarnsWhetherOnOrOff)
+TEST_F(AutostartTest, UnusableFolderWarnsWhenTheEntryIsWantedOrCannotGo)
 {
     QFile blocker(path(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     SetAutostartLocationForTesting(path(QStringLiteral("blocker/autostart")), QStringLiteral("/opt/p"));
     ApplyAutostart(true);
+    ApplyAutostart(false); // off, and no entry there: nothing to say
+    ASSERT_EQ(prompt.shown().size(), 1);
+
+    // An entry that stays (here a folder in its place) would go on starting the program.
+    SetAutostartLocationForTesting(autostartFolder(), QStringLiteral("/opt/p"));
+    QDir().mkpath(entry() + QStringLiteral("/stuck"));
     ApplyAutostart(false);
     ASSERT_EQ(prompt.shown().size(), 2);
     for (const PromptRequest& r : prompt.shown()) {
