@@ -34,7 +34,8 @@ std::string plain(std::string cell)
     return cell;
 }
 
-// The rows of the table that follows the comment `.\" table: NAME`, below its rule line.
+// The rows of the table that follows the comment `.\" table: NAME`, below its
+// rule line; a cell written as a text block (T{ ... T}) is one cell.
 std::vector<Row> pageTable(const std::string& name)
 {
     std::ifstream page(RELVO7_REGISTER_PAGE);
@@ -43,6 +44,12 @@ std::vector<Row> pageTable(const std::string& name)
     while (std::getline(page, line) && line != "_") {}
     std::vector<Row> rows;
     while (std::getline(page, line) && line != ".TE") {
+        if (line.size() >= 2 && line.compare(line.size() - 2, 2, "T{") == 0) { // a text block: the lines up to T}
+            line.erase(line.size() - 2);
+            std::string text, more;
+            while (std::getline(page, more) && more != "T}") text += (text.empty() ? "" : " ") + more;
+            line += text;
+        }
         Row row;
         std::stringstream cells(line);
         for (std::string cell; std::getline(cells, cell, ';');)

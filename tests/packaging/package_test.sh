@@ -4,7 +4,8 @@
 # from there: the installed relvo7ctl talks to the installed relvo7-sim, a C
 # program builds against the installed header and pkg-config file and reads a
 # register through the installed library; the menu entry, the metainfo, the
-# manual pages and the services pass their validators.
+# manual pages and the services pass their validators; the maintainer scripts
+# ask systemd for what an install, upgrade, removal and purge need.
 # usage: package_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1 build=$2
@@ -52,8 +53,11 @@ cc -std=c11 -Wall -Werror -o "$scratch/read_register" "$src/tests/packaging/read
 [ "$("$scratch/read_register" 127.0.0.1 "$port" 217)" = "55" ] || fail "read_register through librelvo7link"
 
 desktop-file-validate "$root"/usr/share/applications/*.desktop
+# The menu shows the program icon every window of the panel shows.
+cmp -s "$root/usr/share/icons/hicolor/scalable/apps/pl.tarnwell.cpl_relvo7.svg" "$src/resources/icons/app.svg" \
+  || fail "the menu's icon is not the program icon"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
-for page in "$root"/usr/share/man/man1/*.1.gz; do
+for page in "$root"/usr/share/man/man[17]/*.[17].gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
@@ -62,4 +66,15 @@ done
 cp -a /lib/systemd/system/. "$root/lib/systemd/system/"
 systemd-analyze verify --man=no --root="$root" \
   /lib/systemd/system/relvo7-serve.service relvo7-record@pump3.service
-echo "packages, unpacked root, library, validators: all pass"
+[ -f "$root/usr/share/relvo7/relvo7.rules.yml" ] || fail "the alert rules are not installed"
+"$src/tests/packaging/maintainer_scripts.sh" "$scratch"/deb/relvo7-tools_*.deb
+# The services through install, upgrade, removal and purge with systemd as
+# PID 1, where this machine can boot it in a container (root, namespaces).
+trial=0
+"$src/scripts/systemd_trial.sh" --debs "$scratch/deb" || trial=$?
+case $trial in
+  0) ;;
+  77) echo "(the systemd trial could not run here; the maintainer scripts were checked above)" ;;
+  *) fail "scripts/systemd_trial.sh: exit status $trial" ;;
+esac
+echo "packages, unpacked root, library, validators, maintainer scripts: all pass"
