@@ -62,8 +62,10 @@ for page in "$root"/usr/share/man/man[17]/*.[17].gz; do
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
 
-# The services, with systemd's own units beside them so the dependencies resolve.
+# The services, with systemd's own units beside them so the dependencies resolve
+# and the shell of their ExecStopPost= line.
 cp -a /lib/systemd/system/. "$root/lib/systemd/system/"
+install -D /bin/sh "$root/bin/sh"
 systemd-analyze verify --man=no --root="$root" \
   /lib/systemd/system/relvo7-serve.service relvo7-record@pump3.service
 [ -f "$root/usr/share/relvo7/relvo7.rules.yml" ] || fail "the alert rules are not installed"
