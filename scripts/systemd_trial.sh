@@ -152,7 +152,7 @@ for unit in relvo7-serve.service relvo7-record@pump3.service; do
   [ "$(inside systemctl is-active "$unit" || true)" = inactive ] || fail "installing started $unit"
 done
 
-step "a relay (the simulator) and a misconfigured exporter: exit 2 is not retried"
+step "a relay (the simulator); a misconfigured exporter and recording: exit 2 is not retried"
 inside systemd-run --unit relvo7-sim-trial /usr/bin/relvo7-sim --tcp 127.0.0.1:1502 --commissioned >/dev/null
 inside systemctl start relvo7-serve.service || true
 for _ in $(seq 100); do
@@ -165,6 +165,16 @@ inside journalctl -u relvo7-serve.service --no-pager -o cat | grep -q "relvo7-se
 [ "$(inside systemctl show -P NRestarts relvo7-serve.service)" = 0 ] || fail "relvo7-serve was restarted"
 echo "relvo7-serve: $(inside systemctl is-active relvo7-serve.service || true), restarts $(inside systemctl show -P NRestarts relvo7-serve.service)"
 inside systemctl reset-failed relvo7-serve.service
+inside systemctl start relvo7-record@nothere.service || true # no /etc/relvo7/record/nothere.conf
+for _ in $(seq 100); do
+  [ "$(inside systemctl is-active relvo7-record@nothere.service || true)" = failed ] && break; sleep 0.1
+done
+inside journalctl -u relvo7-record@nothere.service --no-pager -o cat | grep -E 'relvo7ctl record:|not restarted' || true
+inside journalctl -u relvo7-record@nothere.service --no-pager -o cat \
+  | grep -q "relvo7-record@nothere is not restarted: set RELVO7_CONNECTION and RELVO7_INTERVAL in /etc/relvo7/record/nothere.conf" \
+  || fail "no line saying what to fix for the recording"
+[ "$(inside systemctl show -P NRestarts relvo7-record@nothere.service)" = 0 ] || fail "relvo7-record@nothere was restarted"
+inside systemctl reset-failed relvo7-record@nothere.service
 
 step "enable the exporter and a recording"
 echo 'pump3=tcp:127.0.0.1:1502' >> "$work/root/etc/relvo7/serve.conf"
