@@ -160,7 +160,7 @@ for _ in $(seq 100); do
 done
 inside journalctl -u relvo7-serve.service --no-pager -o cat | grep -E 'relvo7ctl serve:|not restarted|status=2' || true
 [ "$(inside systemctl show -P Result relvo7-serve.service)" = exit-code ] || fail "relvo7-serve did not end with its exit code"
-inside journalctl -u relvo7-serve.service --no-pager -o cat | grep -q "relvo7-serve is not restarted: fix the relays in /etc/relvo7/serve.conf" \
+inside journalctl -u relvo7-serve.service --no-pager -o cat | grep "relvo7-serve is not restarted: fix the relays in /etc/relvo7/serve.conf" >/dev/null \
   || fail "no line saying what to fix"
 [ "$(inside systemctl show -P NRestarts relvo7-serve.service)" = 0 ] || fail "relvo7-serve was restarted"
 echo "relvo7-serve: $(inside systemctl is-active relvo7-serve.service || true), restarts $(inside systemctl show -P NRestarts relvo7-serve.service)"
@@ -171,7 +171,7 @@ for _ in $(seq 100); do
 done
 inside journalctl -u relvo7-record@nothere.service --no-pager -o cat | grep -E 'relvo7ctl record:|not restarted' || true
 inside journalctl -u relvo7-record@nothere.service --no-pager -o cat \
-  | grep -q "relvo7-record@nothere is not restarted: set RELVO7_CONNECTION and RELVO7_INTERVAL in /etc/relvo7/record/nothere.conf" \
+  | grep "relvo7-record@nothere is not restarted: set RELVO7_CONNECTION and RELVO7_INTERVAL in /etc/relvo7/record/nothere.conf" >/dev/null \
   || fail "no line saying what to fix for the recording"
 [ "$(inside systemctl show -P NRestarts relvo7-record@nothere.service)" = 0 ] || fail "relvo7-record@nothere was restarted"
 inside systemctl reset-failed relvo7-record@nothere.service
@@ -182,7 +182,7 @@ sed 's/^RELVO7_CONNECTION=.*/RELVO7_CONNECTION=--tcp 127.0.0.1:1502/' "$work/roo
   > "$work/root/etc/relvo7/record/pump3.conf"
 inside systemctl enable --now relvo7-serve.service relvo7-record@pump3.service 2>&1 | sed 's/^/  /'
 for _ in $(seq 100); do
-  inside curl -sf http://127.0.0.1:9727/metrics 2>/dev/null | grep -q '^relvo7_up{relay="pump3"} 1' && break; sleep 0.2
+  inside curl -sf http://127.0.0.1:9727/metrics 2>/dev/null | grep '^relvo7_up{relay="pump3"} 1' >/dev/null && break; sleep 0.2
 done
 inside curl -s http://127.0.0.1:9727/metrics | grep '^relvo7_up' || fail "the exporter does not serve pump3"
 running relvo7-serve.service

@@ -26,7 +26,7 @@ for deb in "$scratch"/deb/*.deb; do
 done
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 export LD_LIBRARY_PATH=$root/usr/lib/$multiarch
-ldd "$root/usr/bin/relvo7ctl" | grep -q "librelvo7link.so.1 => $root/usr/lib/$multiarch/" \
+ldd "$root/usr/bin/relvo7ctl" | grep "librelvo7link.so.1 => $root/usr/lib/$multiarch/" >/dev/null \
   || fail "the installed relvo7ctl does not load the installed library: $(ldd "$root/usr/bin/relvo7ctl" 2>&1 | grep relvo7)"
 
 version=$(sed -n 's/^project(CPL_RELVO7 VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
