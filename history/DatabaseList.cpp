@@ -22,11 +22,7 @@ bool askDelete(Prompt& prompt, const std::string& name, const char* question) {
            PromptYes;
 }
 
-std::string dateText(const DayDate& d) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2d.%.2d.%.4d", d.day, d.month, d.year);
-    return text;
-}
+std::string dateText(const DayDate& d) { return dayDateText(d); }
 
 // "dd.mm.yyyy" as yyyymmdd, for the newest-first order; -1 when unreadable.
 long dateKey(const std::string& text) {
@@ -69,6 +65,8 @@ void DatabaseList::refresh(Prompt& prompt, bool recordingRuns) {
         case DayFileCheck::TooShort:
         case DayFileCheck::NoMagic:
         case DayFileCheck::TooManyRecords:
+        case DayFileCheck::ImpossibleFieldSizes:
+        case DayFileCheck::ImpossibleDate:
             // The recording's file may still be without its header: it is not questioned.
             if (!temp && askDelete(prompt, name, kCorruptAsk)) std::remove(path.c_str());
             continue;
@@ -80,6 +78,8 @@ void DatabaseList::refresh(Prompt& prompt, bool recordingRuns) {
         row.fileName = name;
         row.name = temp ? kRecordingRowName : name;
         row.date = dateText(s.layout.header.date);
+        DayDate named;
+        if (!nameAgreesWithHeader(path, s.layout.header.date, named)) row.nameDate = dateText(named);
         row.time = s.hasRecords ? sampleTimeText(s.first.time) : "00:00:00";
         row.itemData = running++;
         row.recording = temp;

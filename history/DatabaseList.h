@@ -22,7 +22,8 @@ inline constexpr const char* kRecordingRowName = "Bieżący zapis (w toku)";
 struct DatabaseRow {
     std::string fileName; // name inside the database folder
     std::string name;     // "Nazwa"
-    std::string date;     // "Data": dd.mm.yyyy of the header
+    std::string date;     // "Data": dd.mm.yyyy of the header (the file's date)
+    std::string nameDate; // dd.mm.yyyy its name states when that is another day ("" when they agree)
     std::string time;     // "Czas": hh:mm:ss of the first record, "00:00:00" without one
     int itemData = 0;     // running number in the order found
     bool recording = false; // the running recording's temporary file

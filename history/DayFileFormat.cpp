@@ -77,4 +77,33 @@ std::string dayFileName(const DayDate& d, int part) {
     return name;
 }
 
+bool dateOfDayFileName(const std::string& path, DayDate& date) {
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() < 11 || name.compare(name.size() - 3, 3, ".db") != 0) return false;
+    for (std::size_t i = 0; i < 8; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    if (name.size() > 11) { // "pN" with N from 1 on
+        if (name[8] != 'p' || name.size() == 12 || name[9] == '0') return false;
+        for (std::size_t i = 9; i + 3 < name.size(); ++i)
+            if (name[i] < '0' || name[i] > '9') return false;
+    }
+    const auto number = [&](std::size_t at, std::size_t len) { return std::stoi(name.substr(at, len)); };
+    date = {number(0, 2), number(2, 2), number(4, 4)};
+    return true;
+}
+
+bool isCalendarDate(const DayDate& d) {
+    if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1) return false;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    return d.day <= kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
+}
+
+std::string dayDateText(const DayDate& d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2d.%.2d.%.4d", d.day, d.month, d.year);
+    return text;
+}
+
 } // namespace relvo7

@@ -72,4 +72,15 @@ void decodeRecord(const uint8_t* record, std::size_t recordSize, _tagSTRUCT_DATA
 // "DDMMYYYY.db" for part 0, "DDMMYYYYpN.db" for part N > 0.
 std::string dayFileName(const DayDate& date, int part);
 
+// The date a day file's name states ("DDMMYYYY.db" or "DDMMYYYYpN.db", the
+// folder part ignored); false for any other name (the recording's "~$V.db",
+// a file renamed by hand).
+bool dateOfDayFileName(const std::string& path, DayDate& date);
+
+// A date of the calendar (day within its month, years 1 to 9999).
+bool isCalendarDate(const DayDate& date);
+
+// "dd.mm.yyyy".
+std::string dayDateText(const DayDate& date);
+
 } // namespace relvo7

@@ -24,7 +24,9 @@ bool readFullyAt(int fd, uint8_t* buf, std::size_t len, off_t at) {
     return true;
 }
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t le32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 long secondOfDay(const uint8_t* record) { return be16(record + 2) * 3600L + be16(record + 4) * 60L + be16(record + 6); }
@@ -89,8 +91,15 @@ const char* describe(DayFileCheck check) {
     case DayFileCheck::NoMagic: return "corrupt: no \"DB\" mark";
     case DayFileCheck::WrongVersion: return "written by another data version";
     case DayFileCheck::TooManyRecords: return "corrupt: more records than a recording can hold";
+    case DayFileCheck::ImpossibleFieldSizes: return "corrupt: the header states record field sizes no recorder writes";
+    case DayFileCheck::ImpossibleDate: return "corrupt: the header's date is not a day of the calendar";
     }
     return "?";
+}
+
+bool plausibleFieldSizes(uint32_t alarmFieldSize, uint32_t valueFieldSize) {
+    return alarmFieldSize == kDayFileAlarmFieldSize && valueFieldSize >= 4 &&
+           valueFieldSize <= kDayFileValueFieldSize && valueFieldSize % 4 == 0;
 }
 
 DayFileLayout inspectDayFileBytes(const uint8_t* b, std::size_t size, uint32_t dataVersion) {
@@ -103,8 +112,8 @@ DayFileLayout inspectDayFileBytes(const uint8_t* b, std::size_t size, uint32_t d
     h.versionHigh = b[6];
     h.versionLow = b[7];
     h.date = {be16(b + 10), be16(b + 12), be16(b + 14)};
-    h.alarmFieldSize = le16(b + 16);
-    h.valueFieldSize = le16(b + 20);
+    h.alarmFieldSize = le32(b + 16);
+    h.valueFieldSize = le32(b + 20);
     h.recordSize = std::size_t{h.alarmFieldSize} + h.valueFieldSize + 8;
     if (b[0] != 'D' || b[1] != 'B') {
         l.check = DayFileCheck::NoMagic;
@@ -112,6 +121,14 @@ DayFileLayout inspectDayFileBytes(const uint8_t* b, std::size_t size, uint32_t d
     }
     if (b[6] != versionHigh(dataVersion) || b[7] != versionLow(dataVersion)) {
         l.check = DayFileCheck::WrongVersion;
+        return l;
+    }
+    if (!plausibleFieldSizes(h.alarmFieldSize, h.valueFieldSize)) {
+        l.check = DayFileCheck::ImpossibleFieldSizes;
+        return l;
+    }
+    if (!isCalendarDate(h.date)) {
+        l.check = DayFileCheck::ImpossibleDate;
         return l;
     }
     const std::size_t count = (size - kDayFileHeaderSize) / h.recordSize;
@@ -222,6 +239,27 @@ DayFileSummary peekDayFile(const std::string& path, uint32_t dataVersion) {
     s.last = s.first;
     s.hasRecords = true;
     return s;
+}
+
+DayFileLayout visitDayFile(const std::string& path, uint32_t dataVersion,
+                           const std::function<void(const _tagSTRUCT_DATA&)>& visit) {
+    Fd f(openDayFile(path));
+    DayFileLayout l = inspectOpenFile(f.fd, dataVersion);
+    if (l.check != DayFileCheck::Ok) return l;
+    const std::size_t rs = l.header.recordSize;
+    _tagSTRUCT_DATA record;
+    forEachReadable(f.fd, l, 0, [&](const uint8_t* r) {
+        decodeRecord(r, rs, record);
+        visit(record);
+    });
+    return l;
+}
+
+bool nameAgreesWithHeader(const std::string& path, const DayDate& headerDate, DayDate& nameDate) {
+    DayDate named;
+    if (!dateOfDayFileName(path, named) || named == headerDate) return true;
+    nameDate = named;
+    return false;
 }
 
 } // namespace relvo7

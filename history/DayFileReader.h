@@ -9,6 +9,7 @@
 // named like a day file cannot hang a reader.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ enum class DayFileCheck {
     NoMagic,      // bytes 0-1 are not "DB"
     WrongVersion, // magic right, bytes 6-7 differ from the running data version
     TooManyRecords, // more records than any recording could hold (a damaged header)
+    ImpossibleFieldSizes, // header field sizes no recorder writes (0, 65 535, ...): see checkFieldSizes
+    ImpossibleDate,       // the header's date is not a day of the calendar
 };
 
 // A day holds at most 90 000 samples (one a second, 25 hours on the day the
@@ -32,10 +35,17 @@ inline constexpr std::size_t kMaxDayFileRecords = 1000000;
 
 const char* describe(DayFileCheck check);
 
+// The record layout a header may state: an alarm field of 4 bytes (the values
+// always begin at byte 12 of a record) and a value field of whole 32-bit
+// values, 1 to 49 of them (this recorder writes 4 and 196; a shorter value
+// field reads its missing values as 0). Anything else, 0 and 65 535 among
+// them, would turn whatever follows into records of nonsense.
+bool plausibleFieldSizes(uint32_t alarmFieldSize, uint32_t valueFieldSize);
+
 struct DayFileHeader {
     DayDate date;                // bytes 10-15, big-endian
-    uint16_t alarmFieldSize = 0; // 16-bit little-endian at 16
-    uint16_t valueFieldSize = 0; // 16-bit little-endian at 20
+    uint32_t alarmFieldSize = 0; // 32-bit little-endian at 16
+    uint32_t valueFieldSize = 0; // 32-bit little-endian at 20
     std::size_t recordSize = 0;  // alarm + value + 8
     uint8_t versionHigh = 0, versionLow = 0;
 };
@@ -100,5 +110,15 @@ DayFileSummary summarizeDayFile(const std::string& path, uint32_t dataVersion);
 // Header and the first record only, without going through the file (what a
 // file list needs); the count is that of whole records.
 DayFileSummary peekDayFile(const std::string& path, uint32_t dataVersion);
+
+// Hands each readable record, decoded, to `visit` in file order without
+// holding them (a folder's summary goes through months this way).
+DayFileLayout visitDayFile(const std::string& path, uint32_t dataVersion,
+                           const std::function<void(const _tagSTRUCT_DATA&)>& visit);
+
+// The header's date against the date a day file's name states: false (and
+// `nameDate` set) when the name states another date than the header. A name
+// that states no date (the recording's "~$V.db") agrees.
+bool nameAgreesWithHeader(const std::string& path, const DayDate& headerDate, DayDate& nameDate);
 
 } // namespace relvo7

@@ -30,6 +30,21 @@ inline constexpr const char* kExportMenuEntry = "Prześlij dane do Excel";
 // day spans several sheets (an .xls sheet holds 65 536 rows).
 inline constexpr const char* kExportFilterCsv = "Plik CSV, tekst rozdzielany przecinkami (*.csv)";
 inline constexpr const char* kExportSheetsNote = "Dane zajmują %d %s (od Table1 do Table%d), ponieważ arkusz programu Excel 97–2003 mieści najwyżej 65 536 wierszy.";
+// Not the relay's own: what an export left out (or noticed), after the
+// success question's first line, one line per day file.
+inline constexpr const char* kExportLeftOutIntro = "Nie wszystkie dane trafiły do pliku:";
+// file name, then the reason
+inline constexpr const char* kExportFileLeftOut = "• %s: plik pominięty, %s.";
+inline constexpr const char* kExportReasonCorrupt = "jest uszkodzony";
+inline constexpr const char* kExportReasonOtherVersion = "zapisała go inna wersja programu";
+inline constexpr const char* kExportReasonCannotOpen = "nie można go otworzyć";
+// file name, rows written, records left out, bytes left out
+inline constexpr const char* kExportRecordsLeftOut =
+    "• %s: po %s wierszach plik jest uszkodzony; pominięto to, co dalej (rekordy: %s, bajty: %s).";
+// file name, the date its name states, the header's date
+inline constexpr const char* kExportNameDateNote = "• %s: nazwa wskazuje dzień %s, nagłówek %s; wiersze mają datę z nagłówka.";
+// a span's default name: first and last day
+inline constexpr const char* kExportSpanName = "%s-%s";
 // The progress dialog of a long export (its button is Qt's "Anuluj").
 inline constexpr const char* kExportProgress = "Zapisywanie danych do pliku %s…";
 inline constexpr const char* kExportCancelButton = "Anuluj";

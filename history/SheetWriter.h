@@ -39,7 +39,9 @@ public:
 
 std::unique_ptr<SheetWriter> makeSheetWriter(SheetFormat format);
 std::unique_ptr<SheetWriter> makeXlsSheetWriter();
-std::unique_ptr<SheetWriter> makeXlsxSheetWriter();
+// `sheetRows`: the rows of one sheet, header included (1 048 576 in every
+// spreadsheet program; less only to try the sheet change on a few rows).
+std::unique_ptr<SheetWriter> makeXlsxSheetWriter(std::size_t sheetRows = 1048576);
 std::unique_ptr<SheetWriter> makeCsvSheetWriter();
 
 } // namespace relvo7

@@ -1,5 +1,9 @@
 #include "SpreadsheetExport.h"
 
+#include <QStringList>
+#include <algorithm>
+#include <tuple>
+
 #include "ExportTexts.h"
 #include "FileDialogs.h"
 #include "Prompt.h"
@@ -23,6 +27,21 @@ QString fill(const char* format, std::initializer_list<QString> args) {
 }
 
 QString u8(const std::string& s) { return QString::fromStdString(s); }
+
+std::string baseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+QString number(std::size_t n) { return QString::number(qulonglong(n)); }
+
+const char* leftOutReason(DayFileCheck check) {
+    switch (check) {
+    case DayFileCheck::CannotOpen: return kExportReasonCannotOpen;
+    case DayFileCheck::WrongVersion: return kExportReasonOtherVersion;
+    default: return kExportReasonCorrupt;
+    }
+}
 
 } // namespace
 
@@ -52,19 +71,59 @@ QString exportSuccessText(std::size_t sheets) {
     return question.left(lineEnd + 2) + note + question.mid(lineEnd);
 }
 
+QString exportLeftOutText(const ExportOutcome& o) {
+    QStringList lines;
+    for (const ExportedDayFile& f : o.files) {
+        const QString name = u8(baseName(f.path));
+        if (f.check != DayFileCheck::Ok) {
+            lines << fill(kExportFileLeftOut, {name, QString::fromUtf8(leftOutReason(f.check))});
+            continue;
+        }
+        if (f.recordsLeftOut > 0)
+            lines << fill(kExportRecordsLeftOut, {name, number(f.rows), number(f.recordsLeftOut), number(f.bytesLeftOut)});
+        if (f.nameDisagrees)
+            lines << fill(kExportNameDateNote, {name, u8(dayDateText(f.nameDate)), u8(dayDateText(f.date))});
+    }
+    if (lines.isEmpty()) return {};
+    return QString::fromUtf8(kExportLeftOutIntro) + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
+}
+
+std::string defaultSpanExportName(const DayDate& first, const DayDate& last) {
+    const auto digits = [](const DayDate& d) {
+        const std::string name = dayFileName(d, 0);
+        return u8(name.substr(0, name.size() - 3));
+    };
+    return fill(kExportDefaultName, {fill(kExportSpanName, {digits(first), digits(last)})}).toStdString();
+}
+
 SpreadsheetExport::SpreadsheetExport(Setup setup) : setup_(std::move(setup)) {}
 
-ExportOutcome SpreadsheetExport::Export(const std::string& name) {
-    const std::string dayPath = setup_.databaseFolder + "/" + name;
+std::string SpreadsheetExport::proposedName(const std::vector<std::string>& names) const {
     // The running recording's temporary file is proposed under the name its
-    // day file will have.
-    std::string proposedName = defaultExportName(name);
-    if (name == kTempDayFileName) {
-        const DayFileSummary s = peekDayFile(dayPath, setup_.dataVersion);
-        if (s.layout.check == DayFileCheck::Ok)
-            proposedName = defaultExportName(dayFileName(s.layout.header.date, 0));
+    // day file will have; a span under its first and last day.
+    std::vector<DayDate> dates;
+    for (const std::string& name : names) {
+        const DayFileSummary s = peekDayFile(setup_.databaseFolder + "/" + name, setup_.dataVersion);
+        if (s.layout.check == DayFileCheck::Ok) dates.push_back(s.layout.header.date);
     }
-    FileDialogRequest request{QStringLiteral("Zapisz jako"), u8(setup_.saveFolder + "/" + proposedName + ".xls"),
+    const auto earlier = [](const DayDate& a, const DayDate& b) {
+        return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day);
+    };
+    if (names.size() > 1 && !dates.empty()) {
+        const auto [first, last] = std::minmax_element(dates.begin(), dates.end(), earlier);
+        return defaultSpanExportName(*first, *last);
+    }
+    if (names.size() == 1 && names[0] == kTempDayFileName && !dates.empty())
+        return defaultExportName(dayFileName(dates[0], 0));
+    return defaultExportName(names.empty() ? std::string() : names[0]);
+}
+
+ExportOutcome SpreadsheetExport::Export(const std::string& name) { return Export(std::vector<std::string>{name}); }
+
+ExportOutcome SpreadsheetExport::Export(const std::vector<std::string>& names) {
+    std::vector<std::string> dayPaths;
+    for (const std::string& name : names) dayPaths.push_back(setup_.databaseFolder + "/" + name);
+    FileDialogRequest request{QStringLiteral("Zapisz jako"), u8(setup_.saveFolder + "/" + proposedName(names) + ".xls"),
                               exportFileFilter()};
     request.defaultSuffix = QStringLiteral("xls");
     // The extension, and with it the format, follows the filter picked.
@@ -75,14 +134,14 @@ ExportOutcome SpreadsheetExport::Export(const std::string& name) {
         return cancelled;
     }
     const std::string outPath = chosen.toStdString();
-    ExportJob job(dayPath, outPath, sheetFormatForPath(outPath), setup_.columns, setup_.dataVersion);
+    ExportJob job(dayPaths, outPath, sheetFormatForPath(outPath), setup_.columns, setup_.dataVersion);
     if (setup_.runner) setup_.runner->run(job);
     else job.run();
-    report(job, name);
+    report(job);
     return job.outcome();
 }
 
-void SpreadsheetExport::report(const ExportJob& job, const std::string& name) {
+void SpreadsheetExport::report(const ExportJob& job) {
     using Status = ExportOutcome::Status;
     const ExportOutcome& o = job.outcome();
     const QString caption = QString::fromUtf8(kExportCaption);
@@ -90,12 +149,20 @@ void SpreadsheetExport::report(const ExportJob& job, const std::string& name) {
     case Status::DayFileUnreadable:
         prompt().ask({caption, QString::fromUtf8(kExportCannotOpenDayFile), PromptIcon::Error, PromptOk, PromptOk});
         return;
-    case Status::DayFileDamaged:
+    case Status::DayFileDamaged: {
+        // The file whose damage is reported (the first of a span with that check).
+        std::string name = job.dayFilePaths().empty() ? std::string() : baseName(job.dayFilePaths()[0]);
+        for (const ExportedDayFile& f : o.files)
+            if (f.check == o.check) {
+                name = baseName(f.path);
+                break;
+            }
         prompt().ask({QString::fromUtf8(kExportErrorCaption),
                       QString::fromUtf8(kExportCorruptBefore) + QLatin1Char('"') + u8(name) + QLatin1Char('"') +
                           QString::fromUtf8(kExportCorruptAfter),
                       PromptIcon::Warning, PromptOk, PromptOk});
         return;
+    }
     case Status::CannotCreate:
         prompt().ask({caption,
                       fill(kExportCannotCreate, {u8(job.outputPath()), u8(o.error.source), u8(o.error.description)}),
@@ -111,8 +178,16 @@ void SpreadsheetExport::report(const ExportJob& job, const std::string& name) {
     case Status::Cancelled: return;
     case Status::Done: break;
     }
-    const PromptButton answer = prompt().ask(
-        {caption, exportSuccessText(o.sheets), PromptIcon::Information, PromptYes | PromptNo, PromptYes});
+    // What was left out goes after the first line of the question, as the
+    // note on several sheets does, and turns the icon into a warning.
+    QString text = exportSuccessText(o.sheets);
+    const QString leftOut = exportLeftOutText(o);
+    if (!leftOut.isEmpty()) {
+        const qsizetype lineEnd = text.indexOf(QStringLiteral("\r\n"));
+        text.insert(lineEnd + 2, leftOut + QStringLiteral("\r\n"));
+    }
+    const PromptButton answer = prompt().ask({caption, text, leftOut.isEmpty() ? PromptIcon::Information : PromptIcon::Warning,
+                                              PromptYes | PromptNo, PromptYes});
     if (answer == PromptYes && setup_.openFile) setup_.openFile(job.outputPath());
 }
 

@@ -1,15 +1,19 @@
 #pragma once
-// Export(name) of the database dialog: the day file of the selected row becomes
-// a workbook. Asks where to save (default "Table_<day file name>", .xls, .xlsx
-// or CSV by the chosen name; a name typed without an extension takes that of
-// the filter picked), runs the write through the ExportRunner, and
+// Export(name) of the database dialog: the day file of the selected row (or
+// the day files of a span) becomes a workbook. Asks where to save (default
+// "Table_<day file name>", for a span "Table_<first day>-<last day>"; .xls,
+// .xlsx or CSV by the chosen name; a name typed without an extension takes
+// that of the filter picked), runs the write through the ExportRunner, and
 // reports through the prompt: the failure messages, or the success question
-// whose Yes opens the file with the desktop's handler. Called on the window
-// thread; no window of its own.
+// whose Yes opens the file with the desktop's handler; when the export left
+// data out (or a file's name states another day than its header) the question
+// says so, file by file, under a warning icon. Called on the window thread; no
+// window of its own.
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "DayFileExport.h"
 #include "ExportRunner.h"
@@ -24,6 +28,14 @@ QString exportFileFilter();
 
 // The success question, with the note on several sheets when there are.
 QString exportSuccessText(std::size_t sheets);
+
+// What the export left out or noticed, a line per day file after an
+// introduction; empty when there is nothing to say. For the window to show
+// beside the success question's own note.
+QString exportLeftOutText(const ExportOutcome& outcome);
+
+// "Table_10122026-16122026": the default name of a span's export.
+std::string defaultSpanExportName(const DayDate& first, const DayDate& last);
 
 class SpreadsheetExport {
 public:
@@ -40,9 +52,14 @@ public:
 
     // Returns what happened (Cancelled also when the save dialog was cancelled).
     ExportOutcome Export(const std::string& name);
+    // A span: the names of its day files in the database folder, in any
+    // order (the export puts them in time order). The outcome's `files` says
+    // what each gave and what was left out.
+    ExportOutcome Export(const std::vector<std::string>& names);
 
 private:
-    void report(const ExportJob& job, const std::string& name);
+    std::string proposedName(const std::vector<std::string>& names) const;
+    void report(const ExportJob& job);
 
     Setup setup_;
 };

@@ -1,8 +1,11 @@
 // The .xlsx format written by ourselves: the workbook's few fixed parts, then
-// the one sheet "Table1" as XML made row by row and deflated as it goes (an
-// .xlsx sheet has 1 048 576 rows). Texts are inline strings, so nothing is
-// kept for a shared-string table; cells carry no reference (a row's cells
-// follow each other from column A), which keeps the XML short.
+// the sheets "Table1", "Table2" ... as XML made row by row and deflated as it
+// goes. An .xlsx sheet has 1 048 576 rows: as in the .xls, the rows go on on
+// the next sheet under the same header row (a span of days is longer than
+// one sheet); the rows announced at creation decide how many sheets the
+// workbook lists. Texts are inline strings, so nothing is kept for a
+// shared-string table; cells carry no reference (a row's cells follow each
+// other from column A), which keeps the XML short.
 
 #include "ExportValue.h"
 #include "SheetWriter.h"
@@ -12,7 +15,7 @@ namespace relvo7 {
 
 namespace {
 
-constexpr std::size_t kMaxRows = 1048576;
+constexpr std::size_t kSheetRows = 1048576;
 constexpr std::size_t kChunk = 1 << 18; // XML handed to deflate at a time
 
 constexpr std::string_view kXmlHead = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -20,30 +23,47 @@ constexpr std::string_view kXmlHead = R"(<?xml version="1.0" encoding="UTF-8" st
 constexpr std::string_view kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-std::string contentTypes() {
-    return std::string(kXmlHead) +
+std::string sheetPart(std::size_t sheet) { return "worksheets/sheet" + std::to_string(sheet) + ".xml"; }
+
+std::string contentTypes(std::size_t sheets) {
+    std::string s = std::string(kXmlHead) +
            R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
            R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
            R"(<Default Extension="xml" ContentType="application/xml"/>)"
-           R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
-           R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
-           R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
-           "</Types>";
+           R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
+    for (std::size_t n = 1; n <= sheets; ++n)
+        s += "<Override PartName=\"/xl/" + sheetPart(n) +
+             R"(" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)";
+    return s + R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+               "</Types>";
 }
 
-std::string relationships(std::initializer_list<std::pair<std::string_view, std::string_view>> typeAndTarget) {
+std::string relationships(const std::vector<std::pair<std::string, std::string>>& typeAndTarget) {
     std::string s = std::string(kXmlHead) +
                     R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
     int id = 0;
     for (const auto& [type, target] : typeAndTarget)
-        s += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + std::string(kRelNs) + "/" +
-             std::string(type) + "\" Target=\"" + std::string(target) + "\"/>";
+        s += "<Relationship Id=\"rId" + std::to_string(++id) + "\" Type=\"" + std::string(kRelNs) + "/" + type +
+             "\" Target=\"" + target + "\"/>";
     return s + "</Relationships>";
 }
 
-std::string workbook() {
-    return std::string(kXmlHead) + "<workbook xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" +
-           std::string(kRelNs) + "\"><sheets><sheet name=\"Table1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+// Sheet n is relationship rIdn; the styles come after the sheets.
+std::string workbookRelationships(std::size_t sheets) {
+    std::vector<std::pair<std::string, std::string>> r;
+    for (std::size_t n = 1; n <= sheets; ++n) r.emplace_back("worksheet", sheetPart(n));
+    r.emplace_back("styles", "styles.xml");
+    return relationships(r);
+}
+
+std::string workbook(std::size_t sheets) {
+    std::string s = std::string(kXmlHead) + "<workbook xmlns=\"" + std::string(kMainNs) + "\" xmlns:r=\"" +
+                    std::string(kRelNs) + "\"><sheets>";
+    for (std::size_t n = 1; n <= sheets; ++n) {
+        const std::string k = std::to_string(n);
+        s += "<sheet name=\"Table" + k + "\" sheetId=\"" + k + "\" r:id=\"rId" + k + "\"/>";
+    }
+    return s + "</sheets></workbook>";
 }
 
 // The least a spreadsheet program expects: one font, the two fills every
@@ -61,31 +81,27 @@ std::string styles() {
 
 class XlsxSheetWriter final : public SheetWriter {
 public:
+    explicit XlsxSheetWriter(std::size_t sheetRows) : dataRowsPerSheet_(sheetRows - 1) {}
+
     bool create(const std::string& path, const std::vector<std::string>& header, std::size_t rows) override {
         if (!zip_.open(path)) return zipFailure();
-        if (rows + 1 > kMaxRows) return failure("too many rows for one sheet");
-        const bool parts = zip_.addEntry("[Content_Types].xml", contentTypes()) &&
+        header_ = header;
+        sheets_ = rows == 0 ? 1 : (rows + dataRowsPerSheet_ - 1) / dataRowsPerSheet_;
+        const bool parts = zip_.addEntry("[Content_Types].xml", contentTypes(sheets_)) &&
                            zip_.addEntry("_rels/.rels", relationships({{"officeDocument", "xl/workbook.xml"}})) &&
-                           zip_.addEntry("xl/workbook.xml", workbook()) &&
-                           zip_.addEntry("xl/_rels/workbook.xml.rels",
-                                         relationships({{"worksheet", "worksheets/sheet1.xml"}, {"styles", "styles.xml"}})) &&
-                           zip_.addEntry("xl/styles.xml", styles()) && zip_.beginEntry("xl/worksheets/sheet1.xml");
+                           zip_.addEntry("xl/workbook.xml", workbook(sheets_)) &&
+                           zip_.addEntry("xl/_rels/workbook.xml.rels", workbookRelationships(sheets_)) &&
+                           zip_.addEntry("xl/styles.xml", styles());
         if (!parts) return zipFailure();
         xml_.reserve(kChunk + 4096);
-        xml_ += kXmlHead;
-        xml_ += "<worksheet xmlns=\"";
-        xml_ += kMainNs;
-        xml_ += "\"><sheetData>";
-        startRow();
-        for (const std::string& name : header) text(name);
-        xml_ += "</row>";
-        open_ = true;
-        return true;
+        open_ = beginSheet();
+        return open_;
     }
 
     bool addRow(std::string_view date, std::string_view time, const double* values, std::size_t count) override {
         if (!open_ || !error_.description.empty()) return false;
-        if (row_ >= kMaxRows) return failure("too many rows for one sheet");
+        if (row_ > dataRowsPerSheet_ && !(sheet_ < sheets_ && endSheet() && beginSheet()))
+            return failure("more rows than announced");
         startRow();
         text(date);
         text(time);
@@ -102,15 +118,34 @@ public:
     bool finish() override {
         if (!open_) return false;
         open_ = false;
-        xml_ += "</sheetData></worksheet>";
-        const bool ok = drain() && zip_.endEntry() && zip_.finish();
+        bool ok = endSheet();
+        // Sheets announced but not reached (fewer rows came) keep their header row.
+        while (ok && sheet_ < sheets_) ok = beginSheet() && endSheet();
+        ok = ok && zip_.finish();
         return (ok || zipFailure()) && error_.description.empty();
     }
 
-    std::size_t sheets() const override { return 1; }
+    std::size_t sheets() const override { return sheets_; }
     SheetError error() const override { return error_; }
 
 private:
+    bool beginSheet() {
+        ++sheet_;
+        row_ = 0;
+        if (!zip_.beginEntry("xl/" + sheetPart(sheet_))) return zipFailure();
+        xml_ += kXmlHead;
+        xml_ += "<worksheet xmlns=\"";
+        xml_ += kMainNs;
+        xml_ += "\"><sheetData>";
+        startRow();
+        for (const std::string& name : header_) text(name);
+        xml_ += "</row>";
+        return true;
+    }
+    bool endSheet() {
+        xml_ += "</sheetData></worksheet>";
+        return drain() && (zip_.endEntry() || zipFailure());
+    }
     void startRow() {
         ++row_;
         xml_ += "<row r=\"";
@@ -142,13 +177,18 @@ private:
 
     ZipArchiveWriter zip_;
     std::string xml_;
-    std::size_t row_ = 0;
+    std::vector<std::string> header_;
+    std::size_t dataRowsPerSheet_;
+    std::size_t sheets_ = 1, sheet_ = 0;
+    std::size_t row_ = 0; // rows on the current sheet, its header row included
     bool open_ = false;
     SheetError error_;
 };
 
 } // namespace
 
-std::unique_ptr<SheetWriter> makeXlsxSheetWriter() { return std::make_unique<XlsxSheetWriter>(); }
+std::unique_ptr<SheetWriter> makeXlsxSheetWriter(std::size_t sheetRows) {
+    return std::make_unique<XlsxSheetWriter>(sheetRows < 2 ? kSheetRows : sheetRows);
+}
 
 } // namespace relvo7

@@ -155,6 +155,18 @@ TEST_F(DatabaseListTest, NewestDateFirstWhateverTheOrderFound) {
     EXPECT_TRUE(prompt.shown().isEmpty());
 }
 
+// The row shows the header's date, the file's own; a name stating another
+// day is kept beside it for the window to say so.
+TEST_F(DatabaseListTest, ARowKeepsTheDateItsNameStatesWhenThatDiffers) {
+    file("11122026.db", {10, 12, 2026}, 1);
+    file("09122026.db", {9, 12, 2026}, 1);
+    list.refresh(prompt, false);
+    ASSERT_EQ(names(), (std::vector<std::string>{"11122026.db", "09122026.db"}));
+    EXPECT_EQ(list.rows()[0].date, "10.12.2026");
+    EXPECT_EQ(list.rows()[0].nameDate, "11.12.2026");
+    EXPECT_EQ(list.rows()[1].nameDate, "");
+}
+
 TEST_F(DatabaseListTest, CorruptAndForeignFilesAreQuestioned) {
     file("10122026.db", {10, 12, 2026}, 1);
     test::writeBytes(folder / "short.db", std::vector<uint8_t>(47, 'D'));

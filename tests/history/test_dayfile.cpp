@@ -64,6 +64,40 @@ TEST(DayFileBytes, FileNamesOfADay) {
     EXPECT_EQ(dayFileName({10, 12, 2026}, 0), "10122026.db");
     EXPECT_EQ(dayFileName({1, 2, 2027}, 2), "01022027p2.db");
     EXPECT_EQ(dayFileName({5, 6, 33}, 65534), "05060033p65534.db");
+    // And back: the date a name states.
+    const std::pair<const char*, DayDate> named[] = {
+        {"10122026.db", {10, 12, 2026}}, {"/x/y/01022027p2.db", {1, 2, 2027}}, {"05060033p65534.db", {5, 6, 33}}};
+    for (const auto& [name, date] : named) {
+        DayDate d;
+        EXPECT_TRUE(dateOfDayFileName(name, d)) << name;
+        EXPECT_EQ(d, date) << name;
+    }
+    for (const char* other : {"~$V.db", "1012202.db", "10122026p.db", "10122026p0.db", "10122026q1.db",
+                              "10122026.dbx", "1012x026.db", "10122026p1x.db"}) {
+        DayDate d;
+        EXPECT_FALSE(dateOfDayFileName(other, d)) << other;
+    }
+}
+
+// Name and header disagree: the header's date is the file's, and every
+// reader that shows the file says so.
+TEST(DayFileReader, ANameStatingAnotherDayIsNoted) {
+    ScratchFolder dir;
+    writeBytes(dir / "11122026.db", dayFileImage({10, 12, 2026}, 2));
+    writeBytes(dir / "10122026.db", dayFileImage({10, 12, 2026}, 2));
+    DayDate named;
+    EXPECT_FALSE(nameAgreesWithHeader(dir / "11122026.db", {10, 12, 2026}, named));
+    EXPECT_EQ(named, (DayDate{11, 12, 2026}));
+    EXPECT_TRUE(nameAgreesWithHeader(dir / "10122026.db", {10, 12, 2026}, named));
+    EXPECT_TRUE(nameAgreesWithHeader(dir / "~$V.db", {10, 12, 2026}, named));
+    std::ostringstream out, json, err, dump;
+    EXPECT_EQ(printDayFileInfo(dir / "11122026.db", kVersion, false, out, err), 0);
+    EXPECT_NE(out.str().find("date:    10.12.2026\nnote:    the name says 11.12.2026, the header 10.12.2026"),
+              std::string::npos) << out.str();
+    printDayFileInfo(dir / "11122026.db", kVersion, true, json, err);
+    EXPECT_NE(json.str().find(",\"nameDate\":\"11.12.2026\""), std::string::npos) << json.str();
+    EXPECT_EQ(printDayFileDump(dir / "11122026.db", kVersion, {}, true, dump, err), 0);
+    EXPECT_NE(err.str().find("the name says 11.12.2026"), std::string::npos) << err.str();
 }
 
 TEST(DayFileReader, ValidationResultsAreDistinct) {
@@ -132,19 +166,17 @@ TEST(DayFileReader, TrailingPartialRecordIsIgnored) {
 }
 
 TEST(DayFileReader, RecordSizeComesFromTheHeader) {
-    // A file that states a 2-byte alarm field and a 10-byte value field: records
-    // of 20 bytes. Fields beyond the record read as zero.
-    std::vector<uint8_t> bytes(48, 0);
-    bytes[0] = 'D';
-    bytes[1] = 'B';
-    bytes[7] = 31;
-    bytes[16] = 2;
-    bytes[20] = 10;
+    // A file that states a value field of two values (8 bytes): records of 20
+    // bytes. Values beyond the record read as zero.
+    const HeaderBytes h = encodeHeader(31, {10, 12, 2026});
+    std::vector<uint8_t> bytes(h.begin(), h.end());
+    bytes[20] = 8;
     for (int k = 0; k < 3; ++k) {
         std::vector<uint8_t> rec(20, 0);
         rec[1] = 1;
         rec[7] = static_cast<uint8_t>(k);
         rec[12] = static_cast<uint8_t>(10 + k);
+        rec[16] = 7;
         bytes.insert(bytes.end(), rec.begin(), rec.end());
     }
     const DayFileContents r = decodeDayFile(bytes.data(), bytes.size(), kVersion);
@@ -153,22 +185,68 @@ TEST(DayFileReader, RecordSizeComesFromTheHeader) {
     ASSERT_EQ(r.records.size(), 3u);
     EXPECT_EQ(r.records[2].time.wSecond, 2);
     EXPECT_EQ(r.records[2].values[0], 12);
-    EXPECT_EQ(r.records[2].values[1], 0);
+    EXPECT_EQ(r.records[2].values[1], 7);
+    EXPECT_EQ(r.records[2].values[2], 0);
+}
+
+// Sizes and dates no recorder writes would turn what follows the header into
+// records of nonsense: refused as corrupt, with the reason named.
+TEST(DayFileReader, ImpossibleHeadersAreRefused) {
+    const auto withHeader = [](std::size_t at, std::vector<uint8_t> field) {
+        auto bytes = dayFileImage({10, 12, 2026}, 3);
+        std::copy(field.begin(), field.end(), bytes.begin() + static_cast<long>(at));
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        DayFileCheck check;
+    } cases[] = {
+        {"alarm field 0", withHeader(16, {0, 0, 0, 0}), DayFileCheck::ImpossibleFieldSizes},
+        {"alarm field 65 535", withHeader(16, {0xFF, 0xFF, 0, 0}), DayFileCheck::ImpossibleFieldSizes},
+        {"alarm field 2", withHeader(16, {2, 0, 0, 0}), DayFileCheck::ImpossibleFieldSizes},
+        {"alarm field 4 + 65 536", withHeader(16, {4, 0, 1, 0}), DayFileCheck::ImpossibleFieldSizes},
+        {"value field 0", withHeader(20, {0, 0, 0, 0}), DayFileCheck::ImpossibleFieldSizes},
+        {"value field 65 535", withHeader(20, {0xFF, 0xFF, 0, 0}), DayFileCheck::ImpossibleFieldSizes},
+        {"value field 200", withHeader(20, {200, 0, 0, 0}), DayFileCheck::ImpossibleFieldSizes},
+        {"value field 6", withHeader(20, {6, 0, 0, 0}), DayFileCheck::ImpossibleFieldSizes},
+        {"value field 196 + 2^24", withHeader(20, {196, 0, 0, 1}), DayFileCheck::ImpossibleFieldSizes},
+        {"value field 4", withHeader(20, {4, 0, 0, 0}), DayFileCheck::Ok},
+        {"date 0.0.0", withHeader(10, {0, 0, 0, 0, 0, 0}), DayFileCheck::ImpossibleDate},
+        {"31.02.2026", withHeader(10, {0, 31, 0, 2}), DayFileCheck::ImpossibleDate},
+        {"month 13", withHeader(12, {0, 13}), DayFileCheck::ImpossibleDate},
+        {"29.02.2024", withHeader(10, {0, 29, 0, 2, 0x07, 0xE8}), DayFileCheck::Ok},
+        {"29.02.2100", withHeader(10, {0, 29, 0, 2, 0x08, 0x34}), DayFileCheck::ImpossibleDate},
+    };
+    ScratchFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DayFileContents r = decodeDayFile(c.bytes.data(), c.bytes.size(), kVersion);
+        EXPECT_EQ(r.layout.check, c.check);
+        EXPECT_EQ(r.records.empty(), c.check != DayFileCheck::Ok);
+        writeBytes(dir / "f.db", c.bytes);
+        EXPECT_EQ(peekDayFile(dir / "f.db", kVersion).layout.check, c.check);
+        std::ostringstream out, err;
+        EXPECT_EQ(printDayFileInfo(dir / "f.db", kVersion, false, out, err), c.check == DayFileCheck::Ok ? 0 : 3);
+        if (c.check != DayFileCheck::Ok) {
+            EXPECT_NE(out.str().find(std::string("check:   ") + describe(c.check)), std::string::npos) << out.str();
+        }
+    }
 }
 
 TEST(DayFileReader, ImplausiblyManyRecordsAreRefusedNotDecoded) {
-    // Field sizes of 0 make 8-byte records: a file of some megabytes would
-    // decode into hundreds of megabytes. Beyond what any recording holds, refuse.
+    // The smallest field sizes make 16-byte records: a file of some megabytes
+    // would decode into hundreds of megabytes. Beyond what any recording
+    // holds, refuse.
     ScratchFolder dir;
-    std::vector<uint8_t> head(48, 0);
-    head[0] = 'D';
-    head[1] = 'B';
-    head[7] = 31;
+    const HeaderBytes h = encodeHeader(31, {10, 12, 2026});
+    std::vector<uint8_t> head(h.begin(), h.end());
+    head[20] = 4;
     for (std::size_t records : {kMaxDayFileRecords, kMaxDayFileRecords + 1}) {
         SCOPED_TRACE(records);
         writeBytes(dir / "big.db", head);
-        std::filesystem::resize_file(dir / "big.db", 48 + 8 * records); // sparse
-        const DayFileSummary s = summarizeDayFile(dir / "big.db", kVersion);
+        std::filesystem::resize_file(dir / "big.db", 48 + 16 * records); // sparse
+        const DayFileSummary s = peekDayFile(dir / "big.db", kVersion);
         const bool refused = records > kMaxDayFileRecords;
         EXPECT_EQ(s.layout.check, refused ? DayFileCheck::TooManyRecords : DayFileCheck::Ok);
         EXPECT_EQ(exitCodeFor(s.layout.check), refused ? 3 : 0);

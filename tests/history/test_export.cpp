@@ -329,5 +329,135 @@ TEST_F(ExportXls, WhatFollowsTheReadableRecordsIsNeverExported) {
     EXPECT_NE(exportFile(folder / "fifo.db", folder / "f.csv").status, ExportOutcome::Status::Done);
 }
 
+// A span of days: given out of order and one of them twice, written in time
+// order as continuous rows, each carrying its own day's date, on from Table1
+// to Table2 where the sheet is full (in the middle of a day).
+TEST_F(ExportXls, ASpanIsWrittenInTimeOrderAsContinuousRowsAcrossSheets) {
+    const auto day = [](int secondsFrom, int count, int number) {
+        std::vector<Sample> s;
+        for (int k = 0; k < count; ++k) {
+            s.push_back(test::sampleAt(secondsFrom + k));
+            s.back().values[0] = number * 100000 + k; // the day and the record's number, to find it again
+        }
+        return s;
+    };
+    test::writeDayFile(folder / "12122026.db", {12, 12, 2026}, day(0, 2, 3));
+    test::writeDayFile(folder / "10122026.db", {10, 12, 2026}, day(3600, 33000, 1));
+    test::writeDayFile(folder / "10122026p1.db", {10, 12, 2026}, day(50000, 3, 2)); // later the same day
+    test::writeDayFile(folder / "11122026.db", {11, 12, 2026}, day(0, 33000, 4));
+    ExportJob job({folder / "12122026.db", folder / "10122026p1.db", folder / "11122026.db", folder / "10122026.db",
+                   folder / "12122026.db"},
+                  folder / "span.xls", SheetFormat::Xls, columns, test::kVersion);
+    job.run();
+    const ExportOutcome& o = job.outcome();
+    ASSERT_EQ(o.status, ExportOutcome::Status::Done);
+    EXPECT_EQ(o.rows, 66005u);
+    EXPECT_EQ(o.sheets, 2u);
+    EXPECT_FALSE(o.leftOutData());
+    std::vector<std::string> order;
+    for (const ExportedDayFile& f : o.files) order.push_back(f.path.substr(folder.path().size() + 1) + " " +
+                                                             std::to_string(f.rows));
+    EXPECT_EQ(order, (std::vector<std::string>{"10122026.db 33000", "10122026p1.db 3", "11122026.db 33000",
+                                               "12122026.db 2"}));
+    EXPECT_EQ(job.rowsDone(), job.rowsTotal());
+
+    XlsReadBack book(folder / "span.xls");
+    ASSERT_TRUE(book.ok()) << book.status();
+    EXPECT_EQ(book.sheetNames(), (std::vector<std::string>{"Table1", "Table2"}));
+    ASSERT_TRUE(book.select(0));
+    EXPECT_EQ(book.rows(), 65536u);
+    const auto row = [&](unsigned r) {
+        return book.cell(r, 0).text + " " + book.cell(r, 1).text + " " + std::to_string(std::lround(book.cell(r, 2).number * 10));
+    };
+    EXPECT_EQ(row(1), "10.12.2026 01:00:00 100000");
+    EXPECT_EQ(row(33000), "10.12.2026 10:09:59 132999");
+    EXPECT_EQ(row(33001), "10.12.2026 13:53:20 200000");
+    EXPECT_EQ(row(33004), "11.12.2026 00:00:00 400000");
+    EXPECT_EQ(row(65535), "11.12.2026 09:02:11 432531");
+    ASSERT_TRUE(book.select(1));
+    EXPECT_EQ(book.rows(), 1u + 66005u - 65535u);
+    EXPECT_EQ(book.cell(0, 0).text, "Data");
+    EXPECT_EQ(row(1), "11.12.2026 09:02:12 432532");
+    EXPECT_EQ(row(468), "11.12.2026 09:09:59 432999");
+    EXPECT_EQ(row(469), "12.12.2026 00:00:00 300000");
+    EXPECT_EQ(row(470), "12.12.2026 00:00:01 300001");
+}
+
+// What a span leaves out is said file by file: a file refused whole, the
+// records after a damaged block, a partial record at the end (no data), and
+// a name that states another day than the header (the rows carry the header's).
+TEST_F(ExportXls, ASpanSaysWhatItLeftOut) {
+    test::writeDayFile(folder / "10122026.db", {10, 12, 2026}, {test::sampleAt(10), test::sampleAt(11)});
+    // Three records, ten zeroed, then 20 valid-looking ones: 30 records after the third left out.
+    auto damaged = test::dayFileImage({11, 12, 2026}, 3, 100);
+    damaged.resize(damaged.size() + 10 * 208, 0);
+    const auto more = test::dayFileImage({11, 12, 2026}, 20, 200);
+    damaged.insert(damaged.end(), more.begin() + 48, more.end());
+    test::writeBytes(folder / "11122026.db", damaged);
+    auto impossible = test::dayFileImage({12, 12, 2026}, 2);
+    impossible[16] = impossible[17] = 0xFF; // an alarm field of 65 535 bytes
+    test::writeBytes(folder / "12122026.db", impossible);
+    auto partial = test::dayFileImage({13, 12, 2026}, 2);
+    partial.resize(partial.size() + 100, 7);
+    test::writeBytes(folder / "13122026.db", partial);
+    test::writeDayFile(folder / "01012020.db", {14, 12, 2026}, {test::sampleAt(5)});
+
+    const std::vector<std::string> span{folder / "10122026.db", folder / "11122026.db", folder / "12122026.db",
+                                        folder / "13122026.db", folder / "01012020.db", folder / "missing.db"};
+    ExportJob job(span, folder / "s.csv", SheetFormat::Csv, columns, test::kVersion);
+    job.run();
+    const ExportOutcome& o = job.outcome();
+    ASSERT_EQ(o.status, ExportOutcome::Status::Done);
+    EXPECT_EQ(o.rows, 2u + 3u + 2u + 1u);
+    EXPECT_TRUE(o.leftOutData());
+    EXPECT_EQ(o.filesLeftOut(), 2u);
+    EXPECT_EQ(o.recordsLeftOut(), 30u);
+    ASSERT_EQ(o.files.size(), 6u);
+    struct Expected {
+        std::string name;
+        DayFileCheck check;
+        std::size_t rows, records, bytes;
+        bool leftOut, nameDisagrees;
+    };
+    const Expected expected[] = {
+        {"missing.db", DayFileCheck::CannotOpen, 0, 0, 0, true, false}, // no date: first
+        {"10122026.db", DayFileCheck::Ok, 2, 0, 0, false, false},
+        {"11122026.db", DayFileCheck::Ok, 3, 30, 30 * 208, true, false},
+        {"12122026.db", DayFileCheck::ImpossibleFieldSizes, 0, 0, 0, true, false},
+        {"13122026.db", DayFileCheck::Ok, 2, 0, 100, false, false},
+        {"01012020.db", DayFileCheck::Ok, 1, 0, 0, false, true},
+    };
+    for (std::size_t i = 0; i < 6; ++i) {
+        const ExportedDayFile& f = o.files[i];
+        const Expected& e = expected[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(f.path, folder / e.name);
+        EXPECT_EQ(f.check, e.check);
+        EXPECT_EQ(f.rows, e.rows);
+        EXPECT_EQ(f.recordsLeftOut, e.records);
+        EXPECT_EQ(f.bytesLeftOut, e.bytes);
+        EXPECT_EQ(f.leftOutData(), e.leftOut);
+        EXPECT_EQ(f.nameDisagrees, e.nameDisagrees);
+    }
+    EXPECT_EQ(o.files[5].nameDate, (DayDate{1, 1, 2020}));
+    EXPECT_EQ(o.files[5].date, (DayDate{14, 12, 2026}));
+
+    std::ifstream in(folder / "s.csv");
+    std::vector<std::string> stamps;
+    for (std::string l; std::getline(in, l);) stamps.push_back(l.substr(0, l.find(',', l.find(',') + 1)));
+    EXPECT_EQ(stamps, (std::vector<std::string>{"Data,Czas", "10.12.2026,00:00:10", "10.12.2026,00:00:11",
+                                                "11.12.2026,00:01:40", "11.12.2026,00:01:41", "11.12.2026,00:01:42",
+                                                "13.12.2026,00:00:00", "13.12.2026,00:00:01", "14.12.2026,00:00:05"}));
+
+    // When no file of the span can be read, nothing is written and the first reason is given.
+    ExportJob none({folder / "12122026.db", folder / "missing.db"}, folder / "n.xls", SheetFormat::Xls, columns,
+                   test::kVersion);
+    none.run();
+    EXPECT_EQ(none.outcome().status, ExportOutcome::Status::DayFileDamaged);
+    EXPECT_EQ(none.outcome().check, DayFileCheck::ImpossibleFieldSizes);
+    EXPECT_EQ(none.outcome().files.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "n.xls"));
+}
+
 } // namespace
 } // namespace relvo7

@@ -5,7 +5,9 @@
 // missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "ChildProcess.h"
@@ -104,6 +106,86 @@ print("last", sheet[sheet.rfind("<row "):][:49])
                           }));
 }
 
+// A span of three days as .xlsx, read back whole: every row in time order with
+// its own day's date.
+TEST(ExportReaders, OpenpyxlReadsASpanWhole) {
+    const std::string python = "/usr/bin/python3";
+    if (!executable(python) || std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0)
+        GTEST_SKIP() << "Debian's /usr/bin/python3 with openpyxl (python3-openpyxl) is not installed";
+    ScratchFolder folder;
+    const ExportColumns columns = measureExportColumns();
+    test::writeDayFile(folder / "12122026.db", {12, 12, 2026}, {test::sampleAt(0)});
+    test::writeDayFile(folder / "10122026.db", {10, 12, 2026}, threeSamples(columns));
+    test::writeDayFile(folder / "11122026.db", {11, 12, 2026}, {test::sampleAt(86399)});
+    ExportJob job({folder / "12122026.db", folder / "10122026.db", folder / "11122026.db"}, folder / "s.xlsx",
+                  SheetFormat::Xlsx, columns, test::kVersion);
+    job.run();
+    ASSERT_EQ(job.outcome().status, ExportOutcome::Status::Done);
+    const std::string script = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+print("sheets", "|".join(wb.sheetnames))
+for ws in wb.worksheets:
+    rows = list(ws.iter_rows(values_only=True))
+    print(ws.title, rows[0][0], rows[0][1], rows[0][2], rows[0][34], sep="|")
+    for r in rows[1:]:
+        print(ws.title, r[0], r[1], r[2], r[50], len(r), sep="|")
+)";
+    std::ofstream(folder / "read.py") << script;
+    ChildProcess py({python, folder / "read.py", folder / "s.xlsx"});
+    ASSERT_EQ(py.wait(), 0) << py.text();
+    EXPECT_EQ(py.lines(), (std::vector<std::string>{
+                              "sheets Table1",
+                              "Table1|Data|Czas|Wartość skuteczna prądu fazowego F1, A|Rezystancja izolacji, MΩ",
+                              "Table1|10.12.2026|12:00:00|24.5|0.87|51",
+                              "Table1|10.12.2026|12:00:01|-1.2|0|51",
+                              "Table1|10.12.2026|12:00:02|0|0|51",
+                              "Table1|11.12.2026|23:59:59|0|0|51",
+                              "Table1|12.12.2026|00:00:00|0|0|51",
+                          }));
+}
+
+// Where an .xlsx sheet is full the rows go on on the next sheet under the same
+// header row (sheets of four rows here, in place of 1 048 576); a sheet
+// announced but not reached keeps its header row.
+TEST(ExportReaders, OpenpyxlReadsAnXlsxGoingOnAcrossSheets) {
+    const std::string python = "/usr/bin/python3";
+    if (!executable(python) || std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0)
+        GTEST_SKIP() << "Debian's /usr/bin/python3 with openpyxl (python3-openpyxl) is not installed";
+    ScratchFolder folder;
+    auto writer = makeXlsxSheetWriter(4);
+    ASSERT_TRUE(writer->create(folder / "w.xlsx", {"Data", "Czas", "x"}, 10));
+    for (int k = 0; k < 8; ++k) {
+        const double v = k;
+        ASSERT_TRUE(writer->addRow("10.12.2026", "00:00:0" + std::to_string(k), &v, 1));
+    }
+    ASSERT_TRUE(writer->finish());
+    EXPECT_EQ(writer->sheets(), 4u);
+    const std::string script = R"(
+import sys, openpyxl, zipfile
+print("bad", zipfile.ZipFile(sys.argv[1]).testzip())
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+for ws in wb.worksheets:
+    print(ws.title, *[",".join(str(c) for c in r) for r in ws.iter_rows(values_only=True)])
+)";
+    std::ofstream(folder / "read.py") << script;
+    ChildProcess py({python, folder / "read.py", folder / "w.xlsx"});
+    ASSERT_EQ(py.wait(), 0) << py.text();
+    EXPECT_EQ(py.lines(), (std::vector<std::string>{
+                              "bad None",
+                              "Table1 Data,Czas,x 10.12.2026,00:00:00,0 10.12.2026,00:00:01,1 10.12.2026,00:00:02,2",
+                              "Table2 Data,Czas,x 10.12.2026,00:00:03,3 10.12.2026,00:00:04,4 10.12.2026,00:00:05,5",
+                              "Table3 Data,Czas,x 10.12.2026,00:00:06,6 10.12.2026,00:00:07,7",
+                              "Table4 Data,Czas,x",
+                          }));
+    // More rows than announced are refused.
+    auto small = makeXlsxSheetWriter(4);
+    ASSERT_TRUE(small->create(folder / "s.xlsx", {"Data", "Czas", "x"}, 3));
+    const double v = 1;
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(small->addRow("d", "t", &v, 1));
+    EXPECT_FALSE(small->addRow("d", "t", &v, 1));
+}
+
 TEST(ExportReaders, LibreOfficeOpensTheXlsxWithEverySample) {
     const std::string soffice = findSoffice();
     if (soffice.empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
@@ -193,6 +275,60 @@ TEST(ExportReaders, RelvoctlDbExportReportsRowsSheetsAndExitCodes) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "b.xls"));
+}
+
+// db export over a folder with --from and --to, and over several files: rows
+// in time order, what was left out named with exit 5, the dates checked.
+TEST(ExportReaders, RelvoctlDbExportTakesASpan) {
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder / "db");
+    for (int day = 9; day <= 12; ++day)
+        test::writeDayFile(folder / ("db/" + dayFileName({day, 12, 2026}, 0)), {day, 12, 2026},
+                           std::vector<Sample>(day, test::sampleAt(60 * day)));
+    // A day with ten zeroed records after its 1 000th and real ones after them.
+    auto damaged = test::dayFileImage({13, 12, 2026}, 1000);
+    damaged.resize(damaged.size() + 10 * 208, 0);
+    const auto more = test::dayFileImage({13, 12, 2026}, 500, 2000);
+    damaged.insert(damaged.end(), more.begin() + 48, more.end());
+    test::writeBytes(folder / "db/13122026.db", damaged);
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        std::vector<std::string> seen; // lines expected in the output
+        std::size_t csvLines = 0;      // with the header row
+    };
+    const Case cases[] = {
+        {{"db", "--from", "2026-12-10", "--to", "11.12.2026", "--out", "a.csv"}, 0,
+         {"rows:    21", "files:   2"}, 22},
+        {{"db", "--from", "2026-12-12", "--out", "b.csv"}, 5,
+         {"rows:    1012", "13122026.db: 510 records (106080 bytes) after record 1000 left out",
+          "left out: 0 files, 510 records after damaged blocks"}, 1013},
+        {{"db/13122026.db", "--out", "c.xls"}, 5, {"rows:    1000"}},
+        {{"db/12122026.db", "db/09122026.db", "--out", "d.csv"}, 0, {"rows:    21"}, 22},
+        {{"db", "--to", "2026-12-09", "--out", "e.xlsx"}, 0, {"rows:    9"}},
+        {{"db", "--from", "2027-01-01", "--out", "f.csv"}, 1, {"no day files from 01.01.2027 in"}},
+        {{"db", "--from", "2026-12-11", "--to", "2026-12-10", "--out", "g.csv"}, 2, {}},
+        {{"db", "--from", "31.02.2026", "--out", "h.csv"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        std::string command = std::string(RELVO7CTL) + " db export";
+        for (const auto& a : c.args) command += " " + (a.rfind("db", 0) == 0 || a.find(".csv") != std::string::npos ||
+                                                               a.find(".xls") != std::string::npos
+                                                           ? folder / a
+                                                           : a);
+        ChildProcess p({"/bin/sh", "-c", command + " 2>&1"});
+        EXPECT_EQ(p.wait(), c.exit) << command << "\n" << p.text();
+        for (const auto& line : c.seen) EXPECT_NE(p.text().find(line), std::string::npos) << command << "\n" << p.text();
+        const std::string& out = c.args.back();
+        if (c.csvLines > 0) {
+            const auto bytes = test::readBytes(folder / out);
+            EXPECT_EQ(std::size_t(std::count(bytes.begin(), bytes.end(), '\n')), c.csvLines) << out;
+        }
+    }
+    // Continuous rows in time order, whatever order the files were named in.
+    const auto d = test::readBytes(folder / "d.csv");
+    const std::string text(d.begin(), d.end());
+    EXPECT_LT(text.find("\n09.12.2026,"), text.find("\n12.12.2026,"));
 }
 #endif
 

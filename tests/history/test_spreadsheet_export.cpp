@@ -245,5 +245,42 @@ TEST_F(ExportFlow, ACancelledJobLeavesNothingAndKeepsAnOlderFile) {
     }
 }
 
+// A span of days from the window: proposed under its first and last readable day,
+// written whole, and what it left out said in the question under a warning.
+TEST_F(ExportFlow, ASpanIsProposedByItsDaysAndSaysWhatItLeftOut) {
+    test::writeDayFile(dbFolder + "/12122026.db", {12, 12, 2026}, {test::sampleAt(7)});
+    auto damaged = test::dayFileImage({11, 12, 2026}, 2, 100);
+    damaged.resize(damaged.size() + 3 * 208, 0);
+    const auto more = test::dayFileImage({11, 12, 2026}, 2, 200);
+    damaged.insert(damaged.end(), more.begin() + 48, more.end());
+    test::writeBytes(dbFolder + "/11122026.db", damaged);
+    test::writeBytes(dbFolder + "/09122026.db", test::dayFileImage({9, 12, 2026}, 1, 0, test::kVersion + 1));
+    test::writeDayFile(dbFolder + "/01012026.db", {10, 12, 2026}, {test::sampleAt(5)});
+    dialogs.addFileAnswer(QString::fromStdString(saveFolder + "/span.csv"));
+    prompt.addAnswer(PromptNo);
+    const ExportOutcome o = make().Export(std::vector<std::string>{"12122026.db", "11122026.db", "09122026.db", "01012026.db"});
+    ASSERT_EQ(o.status, ExportOutcome::Status::Done);
+    EXPECT_EQ(o.rows, 4u);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().first().file.directory.toStdString(), saveFolder + "/Table_10122026-12122026.xls");
+
+    const PromptRequest q = onlyMessage();
+    EXPECT_EQ(q.icon, PromptIcon::Warning);
+    EXPECT_EQ(q.text, QStringLiteral("Zapis pliku zakończony powodzeniem.\r\n"
+                                     "Nie wszystkie dane trafiły do pliku:\r\n"
+                                     "• 09122026.db: plik pominięty, zapisała go inna wersja programu.\r\n"
+                                     "• 01012026.db: nazwa wskazuje dzień 01.01.2026, nagłówek 10.12.2026; "
+                                     "wiersze mają datę z nagłówka.\r\n"
+                                     "• 11122026.db: po 2 wierszach plik jest uszkodzony; pominięto to, co dalej "
+                                     "(rekordy: 5, bajty: 1040).\r\n"
+                                     "Czy chcesz otworzyć ten plik?"));
+    const auto bytes = test::readBytes(saveFolder + "/span.csv");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 5);
+    ExportOutcome clean;
+    clean.files.push_back({});
+    clean.files[0].check = DayFileCheck::Ok;
+    EXPECT_TRUE(exportLeftOutText(clean).isEmpty());
+}
+
 } // namespace
 } // namespace relvo7
