@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "DayFileReader.h"
+#include "DayFileSelection.h"
 #include "DayFileText.h"
 #include "HistoryTestSupport.h"
 #include "RecorderSettings.h"
@@ -423,6 +424,99 @@ TEST(DayFileText, ScaledValues) {
     EXPECT_EQ(formatScaled(-2147483647 - 1, 10), "-214748364.8");
     EXPECT_EQ(formatScaled(7, 1), "7");
     EXPECT_EQ(formatScaled(7, 0), "7");
+}
+
+// db info over a folder: a line per day in time order with its figures, the
+// days without a file, the damaged file named, the worst exit status.
+TEST(DayFileText, AFolderIsSummarisedDayByDay) {
+    ScratchFolder dir;
+    const auto write = [&](const std::string& name, const DayDate& date, const std::vector<Sample>& samples) {
+        const HeaderBytes h = encodeHeader(kVersion, date);
+        std::vector<uint8_t> bytes(h.begin(), h.end());
+        for (const Sample& s : samples) {
+            const RecordBytes r = encodeRecord(s);
+            bytes.insert(bytes.end(), r.begin(), r.end());
+        }
+        writeBytes(dir / name, bytes);
+    };
+    const auto at = [](int second, uint32_t alarms = 0, int connected = 1) {
+        Sample s;
+        s.hour = second / 3600;
+        s.minute = second / 60 % 60;
+        s.second = second % 60;
+        s.alarms = alarms;
+        s.connected = connected;
+        return s;
+    };
+    // Every second from 01:00:00, then nothing for 97 s: one gap. Alarm bit 0
+    // begins, stays, clears during a lost link and begins again; bit 3 joins.
+    write("09122026.db", {9, 12, 2026},
+          {at(3600, 1), at(3601, 1), at(3602, 0, 0), at(3603, 0, 0), at(3700, 1 | 8), at(3701, 1 | 8), at(3702)});
+    write("11122026.db", {11, 12, 2026}, {});
+    write("12122026.db", {13, 12, 2026}, {at(0), at(60), at(120)}); // a name of another day, a minute apart
+    writeBytes(dir / "14122026.db", {'D', 'B'});
+
+    std::vector<std::string> paths;
+    ASSERT_TRUE(dayFilesInFolder(dir.path(), paths));
+    std::reverse(paths.begin(), paths.end());
+    std::ostringstream out, err;
+    EXPECT_EQ(printDayFilesInfo(paths, std::nullopt, std::nullopt, kVersion, false, out, err), 3);
+    std::istringstream lines(out.str());
+    std::vector<std::string> l;
+    for (std::string line; std::getline(lines, line);) l.push_back(line);
+    ASSERT_EQ(l.size(), 8u) << out.str();
+    EXPECT_EQ(l[0], "date        records  first     last      interval  gaps  gap time  link lost  alarms  file");
+    EXPECT_EQ(l[1], "-           corrupt: shorter than the 48-byte header: " + dir / "14122026.db");
+    EXPECT_EQ(l[2], "09.12.2026        7  01:00:00  01:01:42       1 s     1  00:01:36          2       3  " +
+                        dir / "09122026.db");
+    EXPECT_EQ(l[3], "11.12.2026        0  -         -                -     0  00:00:00          0       0  " +
+                        dir / "11122026.db");
+    EXPECT_EQ(l[4], "13.12.2026        3  00:00:00  00:02:00      60 s     0  00:00:00          0       0  " +
+                        dir / "12122026.db");
+    EXPECT_EQ(l[5], "days:    3 with a file, 2 without: 10.12.2026 12.12.2026");
+    EXPECT_EQ(l[6], "total:   10 records, 1 gaps, 3 alarm onsets");
+    EXPECT_EQ(l[7], "note:    " + dir / "12122026.db" + ": the name says 12.12.2026, the header 13.12.2026 (the "
+                                                           "header's date is the file's)");
+
+    // A range asked for: the days without a file reach to its ends; JSON.
+    std::ostringstream json;
+    paths = {dir / "09122026.db"};
+    EXPECT_EQ(printDayFilesInfo(paths, DayDate{8, 12, 2026}, DayDate{10, 12, 2026}, kVersion, true, json, err), 0);
+    EXPECT_EQ(json.str(), "{\"files\":[{\"file\":\"" + dir / "09122026.db" +
+                              "\",\"check\":\"valid\",\"date\":\"09.12.2026\",\"records\":7,\"first\":\"01:00:00\","
+                              "\"last\":\"01:01:42\",\"intervalSeconds\":1,\"gaps\":1,\"gapSeconds\":96,"
+                              "\"linkLostSamples\":2,\"alarms\":3,\"trailingBytes\":0}],"
+                              "\"missingDays\":[\"08.12.2026\",\"10.12.2026\"],\"records\":7,\"gaps\":1,\"alarms\":3}\n");
+}
+
+TEST(DayFileSelection, DatesRangesAndFolders) {
+    DayDate d;
+    EXPECT_TRUE(parseDayDate("2026-12-10", d));
+    EXPECT_EQ(d, (DayDate{10, 12, 2026}));
+    EXPECT_TRUE(parseDayDate("01.02.2027", d));
+    EXPECT_EQ(d, (DayDate{1, 2, 2027}));
+    for (const char* bad : {"", "2026-12-1", "2026-13-01", "31.02.2026", "10.12.2026x", "10/12/2026", "tomorrow"})
+        EXPECT_FALSE(parseDayDate(bad, d)) << bad;
+    for (const DayDate& date : {DayDate{1, 1, 1970}, DayDate{29, 2, 2024}, DayDate{31, 12, 2026}, DayDate{1, 3, 2100}})
+        EXPECT_EQ(dateOfDayNumber(dayNumber(date)), date);
+    EXPECT_EQ(dayNumber({1, 1, 2027}) - dayNumber({31, 12, 2026}), 1);
+
+    ScratchFolder dir;
+    writeBytes(dir / "10122026.db", dayFileImage({10, 12, 2026}, 1));
+    writeBytes(dir / "11122026.db", dayFileImage({12, 12, 2026}, 1)); // the header's day counts
+    writeBytes(dir / "13122026.db", {'x'});                           // unreadable: the name's day
+    writeBytes(dir / "junk.db", {'x'});                               // no day at all: kept, to be reported
+    writeBytes(dir / "notes.txt", {'x'});
+    std::vector<std::string> paths;
+    ASSERT_TRUE(dayFilesInFolder(dir.path(), paths));
+    EXPECT_EQ(paths, (std::vector<std::string>{dir / "10122026.db", dir / "11122026.db", dir / "13122026.db",
+                                               dir / "junk.db"}));
+    const DayRange range{DayDate{11, 12, 2026}, DayDate{13, 12, 2026}};
+    EXPECT_EQ(selectDayFiles(paths, range, kVersion),
+              (std::vector<std::string>{dir / "11122026.db", dir / "13122026.db", dir / "junk.db"}));
+    EXPECT_EQ(selectDayFiles(paths, DayRange{std::nullopt, DayDate{10, 12, 2026}}, kVersion),
+              (std::vector<std::string>{dir / "10122026.db", dir / "junk.db"}));
+    EXPECT_FALSE(dayFilesInFolder(dir / "missing", paths));
 }
 
 } // namespace
