@@ -39,9 +39,13 @@ int RunStartup(const QStringList& arguments, const StartupSteps& steps)
         return kExitSecondCopy;
     }
 
-    // 4. Settings.
-    if (!LoadSettings())
+    // 4. Settings. Values no link can work with are replaced and said once
+    // per start, until the user saves the settings.
+    std::vector<UnworkableValue> replaced;
+    if (!LoadSettings(&replaced))
         ResetSettings();
+    else if (!replaced.empty())
+        prompt().ask({ApplicationTitle(), UnworkableValuesText(replaced), PromptIcon::Warning, PromptOk, PromptOk});
 
     // 5. Automatic start, at every start.
     if (steps.applyAutostart)

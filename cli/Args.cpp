@@ -60,9 +60,9 @@ long Args::parseInteger(const std::string& text, const std::string& what, long m
     return v;
 }
 
-long Args::integer(const std::string& option, long fallback, long min, long max) const {
+long Args::integer(const std::string& option, long fallback, long min, long max, const std::string& what) const {
     auto v = value(option);
-    return v ? parseInteger(*v, option, min, max) : fallback;
+    return v ? parseInteger(*v, what.empty() ? option : what, min, max) : fallback;
 }
 
 } // namespace relvo7::cli

@@ -26,8 +26,9 @@ public:
     // Every value of an option given more than once, in order (--relay A --relay B).
     std::vector<std::string> values(const std::string& name) const;
 
-    // Integer option or positional in [min, max]; throws UsageError naming `what`.
-    long integer(const std::string& option, long fallback, long min, long max) const;
+    // Integer option or positional in [min, max]; throws UsageError naming
+    // `what` (the option's name when empty).
+    long integer(const std::string& option, long fallback, long min, long max, const std::string& what = "") const;
     static long parseInteger(const std::string& text, const std::string& what, long min, long max);
 
 private:

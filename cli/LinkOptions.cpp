@@ -4,6 +4,7 @@
 #include <netdb.h>
 
 #include "SerialPortDiagnosis.h"
+#include "core/LinkLimits.h"
 #include "TextCodec.h"
 #include "relvo7link.h"
 
@@ -65,7 +66,8 @@ LinkTarget linkTargetFromArgs(const Args& args) {
             throw UsageError("'" + host + "' is an IPv6 address; the relay link needs IPv4 "
                              "(an address such as 192.168.1.50[:502] or a host name that has one)");
         if (auto colon = host.rfind(':'); colon != std::string::npos) {
-            t.port = static_cast<uint32_t>(Args::parseInteger(host.substr(colon + 1), "port", 1, 65535));
+            t.port = static_cast<uint32_t>(
+                Args::parseInteger(host.substr(colon + 1), "the TCP port of --tcp", kTcpPortMin, kTcpPortMax));
             host = host.substr(0, colon);
         }
         if (host.empty()) throw UsageError("--tcp needs a host");
@@ -79,8 +81,13 @@ LinkTarget linkTargetFromArgs(const Args& args) {
         t.stopBitsIndex = choice(args, "--stop", {"1", "2"}, 2, {0, 2});
         t.rs485 = args.flag("--rs485");
     }
-    t.address = static_cast<uint32_t>(args.integer("--address", 1, 0, 255));
-    t.timeoutMs = static_cast<uint32_t>(args.integer("--timeout", 500, 1, 600000));
+    // The same ranges as the panel's settings (core/LinkLimits.h).
+    t.address = static_cast<uint32_t>(
+        args.integer("--address", 1, kDeviceAddressMin, kDeviceAddressMax,
+                     "--address (the relay's Modbus address; 0 is the broadcast, which no relay answers)"));
+    t.timeoutMs = static_cast<uint32_t>(
+        args.integer("--timeout", 500, kIoTimeoutMinMs, kIoTimeoutMaxMs,
+                     "--timeout (the reply time-out in milliseconds; a shorter one fails though the relay answers)"));
     t.retries = static_cast<uint32_t>(args.integer("--retries", 3, 0, 1000));
     return t;
 }

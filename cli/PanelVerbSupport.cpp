@@ -53,7 +53,15 @@ panel::ConnectionSettings settingsFor(const Args& args) {
     }
 #ifdef RELVO7_PANEL_WITH_SETTINGS
     SettingsRecord record = DefaultSettingsRecord();
-    LoadSettings(record); // a missing or damaged profile leaves the defaults
+    std::vector<UnworkableValue> replaced;
+    LoadSettings(record, &replaced); // a missing or damaged profile leaves the defaults
+    for (const UnworkableValue& r : replaced) {
+        const char* what = r.field == UnworkableValue::DeviceAddress ? "device address"
+                           : r.field == UnworkableValue::TcpPort     ? "TCP port"
+                                                                     : "time-out (ms)";
+        std::cerr << "relvo7ctl: the saved settings hold the " << what << " " << r.stored
+                  << ", which no link works with; using " << r.used << " (save the panel's settings to mend it)\n";
+    }
     panel::ConnectionSettings s = panel::connectionSettingsFromProfile(record);
     s.bPassword = false; // the terminal user owns the profile; no dialog to ask in
     if (s.szPortName.empty())

@@ -23,7 +23,7 @@ void printHelp(std::ostream& out) {
     for (const auto& v : verbs)
         out << "  " << v.synopsis << std::string(width - v.synopsis.size() + 2, ' ') << v.summary << "\n";
     out << "\nconnection options (verbs that talk to the relay):\n"
-           "  --tcp HOST[:PORT]        Modbus TCP (port 502 unless given)\n"
+           "  --tcp HOST[:PORT]        Modbus TCP (port 1 to 65535, 502 unless given)\n"
            "  --serial DEVICE          Modbus RTU on a serial port (ttyUSB0, /dev/ttyS1, ...)\n"
            "  --baud 9600|19200        line speed (9600)\n"
            "  --data 5|6|7|8           data bits (8)\n"
@@ -31,8 +31,8 @@ void printHelp(std::ostream& out) {
            "  --stop 1|2               stop bits (2)\n"
            "  --rs485                  the serial port in the kernel's RS-485 mode, RTS on while\n"
            "                           sending (native RS-485 ports; USB adapters need no option)\n"
-           "  --address N              relay address (1)\n"
-           "  --timeout MS             reply time-out in milliseconds (500)\n"
+           "  --address N              relay address, 1 to 247 (1)\n"
+           "  --timeout MS             reply time-out in milliseconds, 50 to 60000 (500)\n"
            "  --retries N              attempts per operation (3)\n"
            "\ncommon options:\n"
            "  --json                   one JSON object instead of text\n"

@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace relvo7 {
@@ -57,6 +58,20 @@ bool CheckPassword(PasswordEntry& entry, const SettingsRecord& record)
 {
     const std::optional<QString> entered = entry.enterPassword();
     return entered && PasswordMatches(record, *entered);
+}
+
+bool ProtectionInForce(const SettingsRecord& record)
+{
+    return record.bPassword && (record.nPasswordScope & PasswordScopeAll) != 0;
+}
+
+SettingsRecord DefaultsKeepingProtection(const SettingsRecord& current)
+{
+    SettingsRecord r = DefaultSettingsRecord();
+    r.bPassword = current.bPassword;
+    r.nPasswordScope = current.nPasswordScope;
+    std::copy(std::begin(current.szPassword), std::end(current.szPassword), std::begin(r.szPassword));
+    return r;
 }
 
 bool PasswordGuard(PasswordScope scopeBit, PasswordEntry& entry, const SettingsRecord& record)

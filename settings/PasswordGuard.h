@@ -56,6 +56,15 @@ void setPasswordEntry(PasswordEntry* entry);
 // password. No message for a wrong password.
 bool CheckPassword(PasswordEntry& entry, const SettingsRecord& record);
 
+// Protection in force: switched on with at least one action guarded.
+bool ProtectionInForce(const SettingsRecord& record);
+
+// "Ustawienia domyślne": every field at its default except the password
+// protection (on/off, the password, the guarded actions), which stays as in
+// `current`: restoring defaults must not lift a protection without the
+// password that protects it.
+SettingsRecord DefaultsKeepingProtection(const SettingsRecord& current);
+
 // The guard of a protected action: asks only when protection is on and the
 // action's scope bit is set; true when the action may go ahead.
 bool PasswordGuard(PasswordScope scopeBit, PasswordEntry& entry, const SettingsRecord& record);

@@ -68,9 +68,16 @@ QStringList LinuxSerialDevices(const QStringList& systemNames, const QString& by
     return names;
 }
 
-QStringList PortEntries(const QStringList& deviceNames)
+QStringList PortEntries(const QStringList& deviceNames, const QString& savedName, QString* absent)
 {
     QStringList names = deviceNames;
+    const QString saved = savedName.trimmed();
+    const bool listed = saved.isEmpty() || saved.compare(SettingsTexts::ModbusTcp, Qt::CaseInsensitive) == 0 ||
+                        names.contains(saved, Qt::CaseInsensitive);
+    if (!listed)
+        names << saved;
+    if (absent)
+        *absent = listed ? QString() : saved;
     names.removeAll(QString());
     names.removeDuplicates();
     std::sort(names.begin(), names.end(), NaturalLess);
@@ -156,11 +163,11 @@ FormField InvalidNumberField(const SettingsForm& f)
     std::int32_t s = 0;
     if (!ParseSigned(f.deviceAddress, s) || !IsDeviceAddress(s))
         return FormField::DeviceAddress;
-    if (!ParseUnsigned(f.timeout, u))
+    if (!ParseUnsigned(f.timeout, u) || !IsIoTimeout(u))
         return FormField::Timeout;
     if (!ParseUnsigned(f.retries, u))
         return FormField::Retries;
-    if (!ParseUnsigned(f.tcpPort, u))
+    if (!ParseUnsigned(f.tcpPort, u) || !IsTcpPort(u))
         return FormField::TcpPort;
     return FormField::None;
 }

@@ -4,6 +4,7 @@
 // LoadControls / StoreControls. Headless so the rules are tested without
 // windows.
 #include "SettingsRecord.h"
+#include "core/LinkLimits.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,8 +25,17 @@ inline const QString StyleRestart =
     QStringLiteral("Ustawienia interfejsu zaczną obowiązywać po ponownym uruchomieniu programu.");
 inline const QString InvalidNumber = QStringLiteral("Wprowadź liczbę całkowitą.");
 inline const QString InvalidDeviceAddress = QStringLiteral("Adres RELVO to liczba od 1 do 247.");
+inline const QString InvalidTcpPort = QStringLiteral("Port TCP to liczba od %1 do %2.").arg(kTcpPortMin).arg(kTcpPortMax);
+inline const QString InvalidTimeout =
+    QStringLiteral("Limit czasu odpowiedzi to liczba milisekund od %1 do %2: przy krótszym urządzenie nie zdąży "
+                   "odpowiedzieć.")
+        .arg(kIoTimeoutMinMs)
+        .arg(kIoTimeoutMaxMs);
 inline const QString PortNameTooLong =
     QStringLiteral("Nazwa portu jest za długa. Podaj nazwę lub ścieżkę urządzenia krótszą niż 250 znaków.");
+inline const QString PortAbsent =
+    QStringLiteral("Port „%1” nie jest teraz podłączony. Pozostaje wybrany, dopóki nie wybierzesz innego.");
+inline const QString PortAbsentEntry = QStringLiteral("nie podłączony");
 inline const QString InvalidIpAddress =
     QStringLiteral("Wprowadź poprawny adres IP: cztery liczby od 0 do 255 oddzielone kropkami (np. 192.168.1.50).");
 } // namespace SettingsTexts
@@ -38,7 +48,11 @@ QStringList StopBitsEntries(); // "1", "1.5", "2"
 
 // Entries of the port list: the serial device names found (busy ones
 // included) in natural order ("ttyS2" before "ttyS10"), then "Modbus TCP".
-QStringList PortEntries(const QStringList& deviceNames);
+// A saved serial port that is not among them (an adapter not plugged in) is
+// listed all the same, so the saved choice stands until the user picks
+// another; `absent`, when given, receives its name (empty when none).
+QStringList PortEntries(const QStringList& deviceNames, const QString& savedName = QString(),
+                        QString* absent = nullptr);
 
 // The serial devices Linux users have, as the port list shows them: the
 // names the system reports (ttyS*, ttyUSB*, ttyACM*, ...), the stable links of `byIdFolder` (/dev/serial/by-id) as full paths, which
@@ -59,6 +73,7 @@ struct SettingsForm {
     QStringList ports;
     int port = 0; // selected entry of the port list
     QString typedPort; // a name or path typed into the list's edit field; wins over `port` when set
+    QString absentPort; // the saved port, listed though it is not plugged in (empty: none)
     int baud = 0, dataBits = 0, parity = 0, stopBits = 0;
     std::uint32_t ipAddress = 0;
     // Digit-only edits, as typed.
@@ -80,6 +95,11 @@ struct SettingsForm {
         return port >= 0 && port < ports.size() ? ports[port] : QString();
     }
     bool tcpSelected() const { return portName() == SettingsTexts::ModbusTcp; }
+    // The chosen port is the saved one that is not plugged in.
+    bool portAbsent() const
+    {
+        return !absentPort.isEmpty() && portName().compare(absentPort, Qt::CaseInsensitive) == 0;
+    }
 };
 
 // LoadControls: the record's values with the port entry whose text equals
@@ -92,13 +112,9 @@ void ApplyColourStyle(SettingsForm& form, const SettingsRecord& record);
 
 enum class FormField { None, TcpPort, DeviceAddress, Timeout, Retries, Port };
 
-// Modbus unit addresses a relay answers to: 1 to 247 (0 is the broadcast,
-// 248 and above are reserved; the link sends one byte, so a larger number
-// would reach another relay).
-constexpr bool IsDeviceAddress(std::int64_t address) { return address >= 1 && address <= 247; }
-
-// The first numeric edit whose text is not a number that fits its field (the
-// device address: not one of 1 to 247).
+// The first numeric edit whose text is not a number that fits its field: the
+// device address 1 to 247, the time-out and the TCP port within the link's
+// ranges (core/LinkLimits.h).
 FormField InvalidNumberField(const SettingsForm& form);
 
 // StoreControls, steps 1 and 2: colours only with "Windows graficzny", then

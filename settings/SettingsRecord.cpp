@@ -1,5 +1,7 @@
 #include "SettingsRecord.h"
 
+#include "core/LinkLimits.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -134,6 +136,25 @@ bool AssignSettingsText(char16_t (&field)[kSettingsTextChars], std::u16string_vi
 bool IsModbusTcpPort(const SettingsRecord& record)
 {
     return std::u16string_view(record.szPortName, SettingsTextLength(record.szPortName)) == kModbusTcpPortName;
+}
+
+std::vector<UnworkableValue> ReplaceUnworkableValues(SettingsRecord& record)
+{
+    const SettingsRecord defaults = DefaultSettingsRecord();
+    std::vector<UnworkableValue> replaced;
+    if (!IsDeviceAddress(record.nDeviceAddress)) {
+        replaced.push_back({UnworkableValue::DeviceAddress, record.nDeviceAddress, defaults.nDeviceAddress});
+        record.nDeviceAddress = defaults.nDeviceAddress;
+    }
+    if (!IsTcpPort(record.nTcpPort)) {
+        replaced.push_back({UnworkableValue::TcpPort, record.nTcpPort, defaults.nTcpPort});
+        record.nTcpPort = defaults.nTcpPort;
+    }
+    if (!IsIoTimeout(record.nTimeout)) {
+        replaced.push_back({UnworkableValue::Timeout, record.nTimeout, defaults.nTimeout});
+        record.nTimeout = defaults.nTimeout;
+    }
+    return replaced;
 }
 
 std::uint32_t AnalogButtonAlarmBits(const SettingsRecord& record)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace relvo7 {
 
@@ -115,6 +116,18 @@ bool DecodeSettingsRecord(std::span<const std::byte> bytes, SettingsRecord& reco
 std::size_t SettingsTextLength(const char16_t (&field)[kSettingsTextChars]);
 bool AssignSettingsText(char16_t (&field)[kSettingsTextChars], std::u16string_view text);
 bool IsModbusTcpPort(const SettingsRecord& record);
+
+// A loaded field whose value no link can work with (core/LinkLimits.h): the
+// stored value and the default used in its place.
+struct UnworkableValue {
+    enum Field { DeviceAddress, TcpPort, Timeout } field;
+    std::int64_t stored;
+    std::int64_t used;
+};
+// Puts the device address, TCP port and time-out back to their defaults when
+// they are out of range (a profile saved by an older version, or edited by
+// hand) and says which; the other fields stay as stored.
+std::vector<UnworkableValue> ReplaceUnworkableValues(SettingsRecord& record);
 
 // Alarm bits (rows of dll_nErrInfo) removed from the relay's alarm word for
 // the analog inputs used as buttons.

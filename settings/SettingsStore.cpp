@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "core/LinkLimits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,7 +105,7 @@ SettingsRecord& Settings()
     return record;
 }
 
-bool LoadSettings(SettingsRecord& record)
+bool LoadSettings(SettingsRecord& record, std::vector<UnworkableValue>* replaced)
 {
     // The start-up reads the record first: a profile someone opened up is
     // closed again here, not only at the next save.
@@ -116,7 +118,39 @@ bool LoadSettings(SettingsRecord& record)
     if (!v.isValid() || v.typeId() != QMetaType::QByteArray)
         return false;
     const QByteArray bytes = v.toByteArray();
-    return DecodeSettingsRecord(std::as_bytes(std::span(bytes.constData(), std::size_t(bytes.size()))), record);
+    SettingsRecord loaded;
+    if (!DecodeSettingsRecord(std::as_bytes(std::span(bytes.constData(), std::size_t(bytes.size()))), loaded))
+        return false;
+    const std::vector<UnworkableValue> changed = ReplaceUnworkableValues(loaded);
+    if (replaced)
+        *replaced = changed;
+    record = loaded;
+    return true;
+}
+
+QString UnworkableValuesText(const std::vector<UnworkableValue>& replaced)
+{
+    QString lines;
+    for (const UnworkableValue& r : replaced) {
+        switch (r.field) {
+        case UnworkableValue::DeviceAddress:
+            lines += QStringLiteral("\r\n- adres urządzenia %1 (dozwolone od %2 do %3): użyto %4")
+                         .arg(r.stored).arg(kDeviceAddressMin).arg(kDeviceAddressMax).arg(r.used);
+            break;
+        case UnworkableValue::TcpPort:
+            lines += QStringLiteral("\r\n- port TCP %1 (dozwolone od %2 do %3): użyto %4")
+                         .arg(r.stored).arg(kTcpPortMin).arg(kTcpPortMax).arg(r.used);
+            break;
+        case UnworkableValue::Timeout:
+            lines += QStringLiteral("\r\n- limit czasu odpowiedzi %1 ms (dozwolone od %2 do %3 ms): użyto %4 ms")
+                         .arg(r.stored).arg(kIoTimeoutMinMs).arg(kIoTimeoutMaxMs).arg(r.used);
+            break;
+        }
+    }
+    return QStringLiteral("Zapisane ustawienia zawierają wartości, z którymi połączenie z urządzeniem nie może "
+                          "działać; zamiast nich użyto wartości domyślnych:") +
+           lines +
+           QStringLiteral("\r\nPopraw je w oknie \u201eUstawienia\u201d i zapisz (\u201eZapisz i zakończ\u201d).");
 }
 
 bool SaveSettings(const SettingsRecord& record)
@@ -127,6 +161,7 @@ bool SaveSettings(const SettingsRecord& record)
     return WriteValue(kSystem, bytes);
 }
 
+bool LoadSettings(std::vector<UnworkableValue>* replaced) { return LoadSettings(Settings(), replaced); }
 bool LoadSettings() { return LoadSettings(Settings()); }
 void ResetSettings() { Settings() = DefaultSettingsRecord(); }
 bool SaveSettings() { return SaveSettings(Settings()); }

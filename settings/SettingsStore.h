@@ -23,6 +23,9 @@ SettingsRecord& Settings();
 
 // LoadSettings: copies "system" over the live record when it exists and is
 // exactly 1128 bytes; otherwise leaves the record as it was and returns false.
+// A device address, TCP port or time-out no link can work with is replaced by
+// its default (ReplaceUnworkableValues); `replaced`, when given, says which.
+bool LoadSettings(std::vector<UnworkableValue>* replaced);
 bool LoadSettings();
 // ResetSettings: every field of the live record to its default.
 void ResetSettings();
@@ -31,8 +34,12 @@ void ResetSettings();
 bool SaveSettings();
 
 // The same on any record (tests, dialogs working on a copy).
-bool LoadSettings(SettingsRecord& record);
+bool LoadSettings(SettingsRecord& record, std::vector<UnworkableValue>* replaced = nullptr);
 bool SaveSettings(const SettingsRecord& record);
+
+// What the start-up says about values replaced at loading: each with what was
+// stored, the range and the value used; the profile keeps them until saved.
+QString UnworkableValuesText(const std::vector<UnworkableValue>& replaced);
 
 // The small values beside the record.
 int LoadProfileInt(const QString& name, int defaultValue);

@@ -86,9 +86,13 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : CSettingsDlg(parent, Options{}) {}
 CSettingsDlg::CSettingsDlg(QWidget* parent, Options options)
     : QDialog(parent), m_record(options.record ? *options.record : Settings()),
       m_ports(PortEntries(options.serialDevices ? *options.serialDevices
-                                                : SystemSerialDevices(SettingsText(m_record.szPortName)))),
-      m_newPassword(options.newPassword)
+                                                : SystemSerialDevices(SettingsText(m_record.szPortName)),
+                          SettingsText(m_record.szPortName), &m_absentPort)),
+      m_newPassword(options.newPassword), m_currentPassword(options.currentPassword)
 {
+    // The panel asked for the password before opening when the settings
+    // window is one of the guarded actions.
+    m_protectionUnlocked = !ProtectionInForce(m_record) || (m_record.nPasswordScope & PasswordScopeSettings);
     setObjectName(Id(129));
     setWindowTitle(SettingsTexts::Title);
     buildControls();
@@ -109,6 +113,14 @@ void CSettingsDlg::buildControls()
     // The list opens wide enough for whole /dev/serial/by-id names; the box
     // shows the end of a long one and the whole name as its tooltip.
     m_port->view()->setMinimumWidth(m_port->view()->sizeHintForColumn(0) + 24);
+    // A saved port that is not plugged in stays listed, greyed, until another is chosen.
+    m_portAbsent = new QLabel(this);
+    m_portAbsent->setObjectName(QStringLiteral("portAbsent"));
+    m_portAbsent->setWordWrap(true);
+    if (const int i = m_ports.indexOf(m_absentPort); !m_absentPort.isEmpty() && i >= 0) {
+        m_port->setItemData(i, QColor(Qt::gray), Qt::ForegroundRole);
+        m_port->setItemData(i, SettingsTexts::PortAbsentEntry, Qt::ToolTipRole);
+    }
     m_baud = List(this, 1007, BaudEntries());
     m_dataBits = List(this, 1008, DataBitsEntries());
     m_parity = List(this, 1009, ParityEntries());
@@ -136,6 +148,8 @@ void CSettingsDlg::buildControls()
     for (const auto& [caption, widget] : commRows) {
         cg->addWidget(new QLabel(caption, comm), row, 0);
         cg->addWidget(widget, row++, 1);
+        if (widget == m_port)
+            cg->addWidget(m_portAbsent, row++, 0, 1, 3);
     }
     cg->addWidget(Picture(comm, 1126, QStringLiteral(":/settings/icon147.svg"), 48), 0, 2, 3, 1, Qt::AlignTop);
 
@@ -276,12 +290,24 @@ void CSettingsDlg::connectControls()
     };
     for (const auto& [box, member] : flags)
         connect(box, &QCheckBox::toggled, this, [this, member](bool on) { m_form.*member = on; });
+    // Switching the protection off, or taking a guarded action out of it,
+    // needs the password; refused, the box is ticked again.
     connect(m_protect, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on && m_record.bPassword && !mayLiftProtection()) {
+            const QSignalBlocker block(m_protect);
+            m_protect->setChecked(true);
+            return;
+        }
         m_form.password = on;
         applyPasswordRule();
     });
     for (int i = 0; i < 5; ++i) {
         connect(m_scope[i], &QCheckBox::toggled, this, [this, i](bool on) {
+            if (!on && m_record.bPassword && (m_record.nPasswordScope & kScopeBits[i]) && !mayLiftProtection()) {
+                const QSignalBlocker block(m_scope[i]);
+                m_scope[i]->setChecked(true);
+                return;
+            }
             if (on)
                 m_form.scope |= kScopeBits[i];
             else
@@ -312,6 +338,7 @@ void CSettingsDlg::connectControls()
 void CSettingsDlg::loadControls()
 {
     m_form = LoadControls(m_record, m_ports);
+    m_form.absentPort = m_absentPort;
     m_form.rs485 = LoadSerialRs485();
     showForm();
     applyPasswordRule();
@@ -358,6 +385,8 @@ void CSettingsDlg::showForm()
 
 void CSettingsDlg::applyTransportRule()
 {
+    m_portAbsent->setText(SettingsTexts::PortAbsent.arg(m_form.absentPort));
+    m_portAbsent->setVisible(m_form.portAbsent());
     const bool tcp = m_form.tcpSelected();
     for (QComboBox* c : {m_baud, m_dataBits, m_parity, m_stopBits})
         c->setEnabled(!tcp);
@@ -425,8 +454,18 @@ void CSettingsDlg::changeColour(ColorRef SettingsForm::*colour)
     }
 }
 
+bool CSettingsDlg::mayLiftProtection()
+{
+    if (!m_protectionUnlocked && ProtectionInForce(m_record))
+        m_protectionUnlocked = CheckPassword(m_currentPassword ? *m_currentPassword : passwordEntry(), m_record);
+    return m_protectionUnlocked || !ProtectionInForce(m_record);
+}
+
 void CSettingsDlg::changePassword()
 {
+    // Only someone who knows the password in force may replace it.
+    if (!mayLiftProtection())
+        return;
     NewPasswordDialogEntry dialogEntry(this);
     PasswordEntry& entry = m_newPassword ? *m_newPassword : dialogEntry;
     const std::optional<QString> password = entry.enterPassword();
@@ -442,7 +481,9 @@ void CSettingsDlg::restoreDefaults()
     if (prompt().ask({SettingsTexts::DefaultsTitle, SettingsTexts::DefaultsQuestion, PromptIcon::Warning,
                       PromptYes | PromptNo, PromptYes}) != PromptYes)
         return;
-    m_record = DefaultSettingsRecord();
+    // The password protection is not part of the defaults: it is changed
+    // with its own controls, by someone who knows the password.
+    m_record = DefaultsKeepingProtection(m_record);
     loadControls();
     m_form.rs485 = false;   // saved with the rest
     showForm();
@@ -470,6 +511,8 @@ void CSettingsDlg::storeControls()
     if (QLineEdit* bad = invalidField()) {
         const QString& text = bad == m_ip        ? SettingsTexts::InvalidIpAddress
                               : bad == m_address ? SettingsTexts::InvalidDeviceAddress
+                              : bad == m_timeout ? SettingsTexts::InvalidTimeout
+                              : bad == m_tcpPort ? SettingsTexts::InvalidTcpPort
                                                  : SettingsTexts::InvalidNumber;
         prompt().ask({QStringLiteral("CPL_RELVO7"), text, PromptIcon::Warning, PromptOk, PromptOk});
         bad->setFocus();

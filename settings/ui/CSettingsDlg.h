@@ -27,6 +27,7 @@ public:
         SettingsRecord* record = nullptr;         // null: the live record
         std::optional<QStringList> serialDevices; // unset: the ports the system lists
         PasswordEntry* newPassword = nullptr;     // null: CPasswordDlg in set mode
+        PasswordEntry* currentPassword = nullptr; // null: the program-wide entry (CPasswordDlg)
     };
     explicit CSettingsDlg(QWidget* parent = nullptr);
     CSettingsDlg(QWidget* parent, Options options);
@@ -52,12 +53,17 @@ private:
     void changeColour(ColorRef SettingsForm::*colour);
     void changePassword();
     void restoreDefaults();
+    bool mayLiftProtection();
     void storeControls();
     QLineEdit* invalidField();
 
     SettingsRecord& m_record;
+    QString m_absentPort; // set before m_ports (declaration order)
     QStringList m_ports;
     PasswordEntry* m_newPassword;
+    PasswordEntry* m_currentPassword;
+    // The password was given in this run (or the opening asked for it).
+    bool m_protectionUnlocked = false;
     SettingsForm m_form;
 
     QComboBox *m_port, *m_baud, *m_dataBits, *m_parity, *m_stopBits;
@@ -70,6 +76,7 @@ private:
     QPushButton *m_bgButton, *m_textButton, *m_paramButton, *m_changePassword;
     QPushButton *m_save, *m_defaults, *m_close;
     QLabel* m_lockPicture;
+    QLabel* m_portAbsent;
 };
 
 } // namespace relvo7

@@ -227,7 +227,14 @@ TEST(CliUsage, MistakesExitTwoWithAReason) {
         {"identify --tcp 127.0.0.1 --serial ttyS0", "not both"},
         {"identify --tcp 127.0.0.1 --rs485", "give it with --serial"},
         {"identify --serial ttyS0 --baud 4800", "--baud must be 9600|19200"},
-        {"identify --tcp 127.0.0.1:0", "port must be"},
+        {"identify --tcp 127.0.0.1:0", "port of --tcp must be a number from 1 to 65535"},
+        // The panel's ranges: no port cut to 16 bits, no address the relay does not answer, no time-out
+        // that no reply fits in.
+        {"identify --tcp 127.0.0.1:80587", "port of --tcp must be a number from 1 to 65535, not '80587'"},
+        {"identify --tcp 127.0.0.1 --address 0", "--address (the relay's Modbus address; 0 is the broadcast"},
+        {"identify --tcp 127.0.0.1 --address 248", "must be a number from 1 to 247, not '248'"},
+        {"identify --tcp 127.0.0.1 --timeout 0", "--timeout (the reply time-out in milliseconds"},
+        {"identify --tcp 127.0.0.1 --timeout 60001", "must be a number from 50 to 60000, not '60001'"},
         {"write 237 70000 --tcp 127.0.0.1", "VALUE must be"},
         {"identify --tcp", "--tcp needs a value"},
         {"identify --tcp ::1", "needs IPv4"},

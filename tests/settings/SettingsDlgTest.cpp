@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -114,11 +115,26 @@ TEST_F(SettingsDlgTest, Rs485IsASerialOptionKeptBesideTheRecord)
     EXPECT_EQ(SettingsText(stored().szPortName), QStringLiteral("ttyS0"));
 }
 
-TEST_F(SettingsDlgTest, AbsentPortSelectsTheFirstEntryAndSavingStoresIt)
+TEST_F(SettingsDlgTest, AbsentPortStaysChosenShownAsNotPresentUntilAnotherIsChosen)
 {
-    AssignSettingsText(Settings().szPortName, QStringLiteral("ttyACM7"));
+    AssignSettingsText(Settings().szPortName, QStringLiteral("ttyACM7")); // an adapter not plugged in
+    {
+        auto dlg = open();
+        QComboBox* ports = child<QComboBox>(*dlg, 1006);
+        EXPECT_EQ(ports->currentText(), QStringLiteral("ttyACM7"));
+        EXPECT_EQ(ports->count(), 4); // ttyACM7, ttyS0, ttyUSB0, Modbus TCP
+        auto* absent = dlg->findChild<QLabel*>(QStringLiteral("portAbsent"));
+        ASSERT_NE(absent, nullptr);
+        EXPECT_TRUE(absent->isVisible());
+        EXPECT_TRUE(absent->text().contains(QStringLiteral("ttyACM7")));
+        EXPECT_TRUE(enabled(*dlg, 1007)); // still a serial line
+        click(*dlg, 1002);
+        EXPECT_EQ(SettingsText(stored().szPortName), QStringLiteral("ttyACM7"));
+    }
     auto dlg = open();
-    EXPECT_EQ(child<QComboBox>(*dlg, 1006)->currentIndex(), 0);
+    QComboBox* ports = child<QComboBox>(*dlg, 1006);
+    ports->setCurrentIndex(ports->findText(QStringLiteral("ttyS0")));
+    EXPECT_FALSE(dlg->findChild<QLabel*>(QStringLiteral("portAbsent"))->isVisible());
     click(*dlg, 1002);
     EXPECT_EQ(SettingsText(stored().szPortName), QStringLiteral("ttyS0"));
 }
@@ -190,11 +206,12 @@ TEST_F(SettingsDlgTest, StyleSwitchDropsAnUnsavedColourChange)
     EXPECT_EQ(dlg->form().text, Settings().clrText);
 }
 
-TEST_F(SettingsDlgTest, DefaultsThenCloseLeaveTheProfileUntouched)
+TEST_F(SettingsDlgTest, DefaultsThenCloseLeaveTheProfileUntouchedAndThePasswordInForce)
 {
     Settings().bPassword = 1;
-    Settings().nPasswordScope = PasswordScopeStart;
+    Settings().nPasswordScope = PasswordScopeStart | PasswordScopeConnect;
     Settings().nTimeout = 999;
+    Settings().bAutoConnect = 1;
     AssignSettingsText(Settings().szPassword, QStringLiteral("Stare-Haslo"));
     ASSERT_TRUE(SaveSettings());
     const QByteArray before = [&] {
@@ -212,19 +229,70 @@ TEST_F(SettingsDlgTest, DefaultsThenCloseLeaveTheProfileUntouched)
     EXPECT_EQ(prompt.shown()[1].caption, SettingsTexts::DefaultsTitle);
     EXPECT_EQ(prompt.shown()[1].text, SettingsTexts::DefaultsQuestion);
     EXPECT_EQ(Settings().nTimeout, 500u);
-    EXPECT_EQ(Settings().bPassword, 0);
-    EXPECT_TRUE(StoredPassword(Settings()).isEmpty());
+    EXPECT_EQ(Settings().bAutoConnect, 0);
     EXPECT_EQ(child<QLineEdit>(*dlg, 1012)->text(), QStringLiteral("500"));
-    EXPECT_FALSE(child<QCheckBox>(*dlg, 1019)->isChecked());
+    // The password protection is no default: it stays as it was, and the
+    // dialog still shows it on, nobody having given the password.
+    EXPECT_EQ(Settings().bPassword, 1);
+    EXPECT_EQ(Settings().nPasswordScope, std::uint32_t(PasswordScopeStart | PasswordScopeConnect));
+    EXPECT_EQ(StoredPassword(Settings()), QStringLiteral("Stare-Haslo"));
+    EXPECT_TRUE(child<QCheckBox>(*dlg, 1019)->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(*dlg, 1026)->isChecked());
+    EXPECT_EQ(password.asked, 0);
     click(*dlg, 1116);
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
 
     QFile f(profilePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
-    EXPECT_EQ(StoredPassword(stored()), QStringLiteral("Stare-Haslo"));
-    // The running program no longer asks at all.
-    EXPECT_TRUE(PasswordGuard(PasswordScopeStart));
+    // Connecting still asks, and a cancelled entry still refuses.
+    EXPECT_FALSE(PasswordGuard(PasswordScopeConnect));
+    EXPECT_EQ(password.asked, 1);
+}
+
+TEST_F(SettingsDlgTest, LiftingTheProtectionNeedsThePassword)
+{
+    Settings().bPassword = 1;
+    Settings().nPasswordScope = PasswordScopeConnect | PasswordScopeParameters;
+    AssignSettingsText(Settings().szPassword, QStringLiteral("Stare-Haslo"));
+    auto dlg = open();
+    QCheckBox* protect = child<QCheckBox>(*dlg, 1019);
+    QCheckBox* connecting = child<QCheckBox>(*dlg, 1026);
+
+    // Wrong, then cancelled: the boxes are ticked again, nothing changes.
+    password.answers = {QStringLiteral("stare-haslo")};
+    click(*dlg, 1019);
+    EXPECT_TRUE(protect->isChecked());
+    EXPECT_TRUE(dlg->form().password);
+    click(*dlg, 1026);
+    EXPECT_TRUE(connecting->isChecked());
+    EXPECT_TRUE(dlg->form().scope & PasswordScopeConnect);
+    // A new password only from someone who knows the one in force.
+    click(*dlg, 1023);
+    EXPECT_EQ(newPassword.asked, 0);
+    EXPECT_EQ(password.asked, 3);
+    // Adding a guarded action asks nothing.
+    click(*dlg, 1024);
+    EXPECT_TRUE(dlg->form().scope & PasswordScopeDatabase);
+    EXPECT_EQ(password.asked, 3);
+
+    // The right password, once, opens every change for this run of the dialog.
+    password.answers = {QStringLiteral("Stare-Haslo")};
+    click(*dlg, 1026);
+    EXPECT_FALSE(connecting->isChecked());
+    click(*dlg, 1019);
+    EXPECT_FALSE(protect->isChecked());
+    EXPECT_EQ(password.asked, 4);
+    click(*dlg, 1002);
+    EXPECT_EQ(stored().bPassword, 0);
+
+    // Opened through the password (the settings window is guarded): nothing more to ask.
+    Settings().bPassword = 1;
+    Settings().nPasswordScope = PasswordScopeSettings | PasswordScopeConnect;
+    auto guarded = open();
+    click(*guarded, 1019);
+    EXPECT_FALSE(child<QCheckBox>(*guarded, 1019)->isChecked());
+    EXPECT_EQ(password.asked, 4);
 }
 
 TEST_F(SettingsDlgTest, ChangePasswordWritesTheLiveRecordAtOnce)
@@ -278,11 +346,11 @@ TEST_F(SettingsDlgTest, SaveStoresEveryFieldAndAppliesAutostart)
     child<QComboBox>(*dlg, 1009)->setCurrentIndex(2);
     child<QComboBox>(*dlg, 1010)->setCurrentIndex(1);
     type(*dlg, 1027, QStringLiteral("247"));
-    type(*dlg, 1012, QStringLiteral("0"));
+    type(*dlg, 1012, QStringLiteral("50"));
     type(*dlg, 1167, QStringLiteral("5"));
     ports->setCurrentIndex(3); // Modbus TCP, to edit the address and port
     type(*dlg, 1168, QStringLiteral("10.1.2.3"));
-    type(*dlg, 1030, QStringLiteral("1502"));
+    type(*dlg, 1030, QStringLiteral("65535"));
     ports->setCurrentIndex(1);
     for (int id : {1014, 1029, 1025, 1019, 1020, 1022, 1024, 1173, 1176})
         click(*dlg, id);
@@ -303,10 +371,10 @@ TEST_F(SettingsDlgTest, SaveStoresEveryFieldAndAppliesAutostart)
         EXPECT_EQ(r.nParityIndex, 2u);
         EXPECT_EQ(r.nStopBitsIndex, 1u);
         EXPECT_EQ(r.nDeviceAddress, 247);
-        EXPECT_EQ(r.nTimeout, 0u);
+        EXPECT_EQ(r.nTimeout, 50u);
         EXPECT_EQ(r.nRetries, 5u);
         EXPECT_EQ(r.nIpAddress, 0x0A010203u);
-        EXPECT_EQ(r.nTcpPort, 1502u);
+        EXPECT_EQ(r.nTcpPort, 65535u);
         EXPECT_EQ(r.bTopMost, 1);
         EXPECT_EQ(r.bAutoStart, 1);
         EXPECT_EQ(r.bAutoConnect, 1);
@@ -358,19 +426,25 @@ TEST_F(SettingsDlgTest, FailedSaveIsReportedAndTheLiveRecordKeepsTheValues)
 TEST_F(SettingsDlgTest, UnreadableNumberKeepsTheDialogOpen)
 {
     auto dlg = open();
-    type(*dlg, 1012, QString()); // empty
+    type(*dlg, 1167, QString()); // empty
     QTest::keyClicks(child<QLineEdit>(*dlg, 1167), QStringLiteral("x")); // refused by the digits-only rule
-    EXPECT_EQ(child<QLineEdit>(*dlg, 1167)->text(), QStringLiteral("3"));
+    EXPECT_EQ(child<QLineEdit>(*dlg, 1167)->text(), QString());
     click(*dlg, 1002);
     EXPECT_TRUE(dlg->isVisible());
     ASSERT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(prompt.shown()[0].text, SettingsTexts::InvalidNumber);
+    type(*dlg, 1167, QStringLiteral("3"));
+    type(*dlg, 1012, QString()); // an empty time-out says its range
+    click(*dlg, 1002);
+    ASSERT_EQ(prompt.shown().size(), 2);
+    EXPECT_EQ(prompt.shown()[1].text, SettingsTexts::InvalidTimeout);
+    prompt.clear();
     EXPECT_FALSE(QFile::exists(profilePath()));
     type(*dlg, 1027, QStringLiteral("99999999999")); // beyond 32 bits
     type(*dlg, 1012, QStringLiteral("100"));
     click(*dlg, 1002);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(prompt.shown().size(), 2);
+    EXPECT_EQ(prompt.shown().size(), 1);
     EXPECT_EQ(Settings().nTimeout, 500u);
     // A relay answers to 1 to 247 only: anything else would reach no relay or another one.
     for (const char* address : {"0", "248", "15021", "257"}) {
@@ -383,6 +457,26 @@ TEST_F(SettingsDlgTest, UnreadableNumberKeepsTheDialogOpen)
         EXPECT_TRUE(child<QLineEdit>(*dlg, 1027)->hasFocus() || !dlg->isActiveWindow()) << address;
     }
     EXPECT_EQ(Settings().nDeviceAddress, 1);
+    type(*dlg, 1027, QStringLiteral("1"));
+    // A time-out no reply fits in, and a TCP port beyond 16 bits, are refused
+    // with their range, never stored (nor cut to 16 bits).
+    child<QComboBox>(*dlg, 1006)->setCurrentIndex(2); // Modbus TCP
+    const std::pair<int, const char*> refused[] = {
+        {1012, "0"}, {1012, "49"}, {1012, "60001"}, {1030, "0"}, {1030, "65536"}, {1030, "80587"}};
+    for (const auto& [id, text] : refused) {
+        prompt.clear();
+        type(*dlg, id, QString::fromLatin1(text));
+        click(*dlg, 1002);
+        EXPECT_TRUE(dlg->isVisible()) << id << " " << text;
+        ASSERT_EQ(prompt.shown().size(), 1) << id << " " << text;
+        const QString& message = prompt.shown()[0].text;
+        EXPECT_EQ(message, id == 1012 ? SettingsTexts::InvalidTimeout : SettingsTexts::InvalidTcpPort);
+        EXPECT_TRUE(message.contains(id == 1012 ? QStringLiteral("od 50 do 60000") : QStringLiteral("od 1 do 65535")))
+            << message.toStdString();
+        type(*dlg, id, id == 1012 ? QStringLiteral("500") : QStringLiteral("502"));
+    }
+    EXPECT_EQ(Settings().nTimeout, 500u);
+    EXPECT_EQ(Settings().nTcpPort, 502u);
     EXPECT_FALSE(QFile::exists(profilePath()));
 }
 

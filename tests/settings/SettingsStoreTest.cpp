@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "core/LinkLimits.h"
+
 #include <sys/stat.h>
 
 namespace relvo7::test {
@@ -70,6 +72,54 @@ TEST_F(SettingsStoreTest, WrongSizedOrForeignValuesFallBackToDefaults)
     // After a save the value is whole again.
     ASSERT_TRUE(SaveSettings(DefaultSettingsRecord()));
     EXPECT_EQ(readRaw(QStringLiteral("system")).size(), 1128);
+}
+
+TEST_F(SettingsStoreTest, ValuesNoLinkWorksWithAreReplacedAtLoadingAndNamed)
+{
+    struct Case {
+        std::int32_t address;
+        std::uint32_t port, timeout;
+        int replaced;
+    } cases[] = {
+        {0, 80587, 0, 3},       // broadcast address, a port beyond 16 bits, no time at all
+        {248, 0, 60001, 3},
+        {247, 65535, 50, 0},    // the edges of the ranges load as stored
+        {1, 1, 60000, 0},
+        {17, 502, 49, 1},
+    };
+    for (const Case& c : cases) {
+        SettingsRecord saved = DefaultSettingsRecord();
+        saved.nDeviceAddress = c.address;
+        saved.nTcpPort = c.port;
+        saved.nTimeout = c.timeout;
+        saved.nRetries = 7; // the rest loads as stored
+        ASSERT_TRUE(SaveSettings(saved));
+        std::vector<UnworkableValue> replaced;
+        ResetSettings();
+        ASSERT_TRUE(LoadSettings(&replaced));
+        EXPECT_EQ(int(replaced.size()), c.replaced) << c.address << " " << c.port << " " << c.timeout;
+        const SettingsRecord& r = Settings();
+        EXPECT_EQ(r.nDeviceAddress, IsDeviceAddress(c.address) ? c.address : 1);
+        EXPECT_EQ(r.nTcpPort, IsTcpPort(c.port) ? c.port : 502u);
+        EXPECT_EQ(r.nTimeout, IsIoTimeout(c.timeout) ? c.timeout : 500u);
+        EXPECT_EQ(r.nRetries, 7u);
+    }
+    // What the start-up says: each value with its range and the value used;
+    // the profile itself keeps them until the user saves.
+    SettingsRecord saved = DefaultSettingsRecord();
+    saved.nTimeout = 0;
+    saved.nTcpPort = 70000;
+    ASSERT_TRUE(SaveSettings(saved));
+    std::vector<UnworkableValue> replaced;
+    ASSERT_TRUE(LoadSettings(&replaced));
+    const QString text = UnworkableValuesText(replaced);
+    EXPECT_TRUE(text.contains(QStringLiteral("port TCP 70000 (dozwolone od 1 do 65535): użyto 502"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("limit czasu odpowiedzi 0 ms (dozwolone od 50 do 60000 ms): użyto 500 ms")))
+        << text.toStdString();
+    SettingsRecord raw;
+    const QByteArray bytes = readRaw(QStringLiteral("system"));
+    ASSERT_TRUE(DecodeSettingsRecord(std::as_bytes(std::span(bytes.constData(), std::size_t(bytes.size()))), raw));
+    EXPECT_EQ(raw.nTcpPort, 70000u);
 }
 
 TEST_F(SettingsStoreTest, ProfileFileIsOwnerOnly)
