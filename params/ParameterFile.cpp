@@ -71,9 +71,10 @@ bool SaveParameterFile(ParameterTree& tree, const QString& path, QString& error)
                     .arg(QString::fromLocal8Bit(describeReplaceFailure(target, e).c_str()));
         return false;
     }
+    // Kept in the file, but the marks stay: the relay does not hold these values yet.
     tree.forEachItem([](CValueMinMaxSubProp& item) {
         if (item.kind() != ItemKind::Other)
-            item.SetChanged(false, true);
+            item.MarkSavedToFile();
     });
     return true;
 }
@@ -156,7 +157,10 @@ int ApplyParameterFile(ParameterTree& tree, const ProfileText& file)
             return; // not in the file, or refused: value and mark stay
         const int32_t current = item.registerValue();
         item.setRegisterValue(*loaded);
-        item.SetChanged(*loaded != current, true);
+        // A value the file does not change keeps its mark: only the relay can
+        // say it holds the value.
+        if (*loaded != current)
+            item.SetChanged(true, true);
         changed += *loaded != current ? 1 : 0;
     });
     return changed;

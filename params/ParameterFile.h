@@ -30,8 +30,9 @@ QString DefaultParameterFileName(const QDate& date);
 // The text a save of the tree into a file holding `existing` produces.
 std::string ComposeParameterFile(const ParameterTree& tree, std::string_view existing);
 
-// Writes the tree to path (keeping what else the file holds) and, on success,
-// clears the changed mark of every item stored. false with a reason otherwise.
+// Writes the tree to path (keeping what else the file holds). On success the
+// values count as kept (closing asks nothing) but the changed marks stay:
+// they say what differs from the relay. false with a reason otherwise.
 bool SaveParameterFile(ParameterTree& tree, const QString& path, QString& error);
 
 // Reads a file for loading: false with the message to show when it cannot be
@@ -65,8 +66,9 @@ struct ParameterFileCheck {
 ParameterFileCheck CheckParameterFile(const ParameterTree& tree, const ProfileText& file);
 
 // The load rules: an item whose key the file holds takes the file's value and
-// is marked exactly when its register value changed; the items the file does
-// not hold keep value and mark. The version register is never taken from a
+// is marked when its register value changed (an unchanged one keeps its mark:
+// only the relay clears it); the items the file does not hold keep value and
+// mark. The version register is never taken from a
 // file, and refused values (above) are not taken. Returns how many changed.
 int ApplyParameterFile(ParameterTree& tree, const ProfileText& file);
 

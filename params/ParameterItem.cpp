@@ -154,6 +154,7 @@ void CValueMinMaxSubProp::setValue(const ItemValue& value)
 void CValueMinMaxSubProp::SetChanged(bool changed, bool redraw)
 {
     m_bChanged = changed;
+    m_bUnsaved = changed;
     if (redraw && m_redraw)
         m_redraw(*this);
 }

@@ -72,10 +72,16 @@ public:
     int32_t registerValue() const { return ValueToRegister(value()); }
     void setRegisterValue(int32_t registerValue) { setValue(RegisterToValue(kind(), registerValue)); }
 
-    // The changed mark: set by an accepted edit and a file that brings a new
-    // value; cleared by a read, a write and a save of this item.
+    // The changed mark: the value differs from what the relay holds. Set by
+    // an accepted edit, a file that brings a new value and the factory
+    // values; cleared only by a read or a write of the relay (a save to a file
+    // keeps it: the relay still holds its own value).
     void SetChanged(bool changed, bool redraw);
     bool IsChanged() const { return m_bChanged.load(); }
+    // Kept nowhere yet: changed since the last read, write or save to a file
+    // (closing the dialog asks about these). SetChanged sets it with the mark.
+    bool IsUnsaved() const { return m_bUnsaved.load(); }
+    void MarkSavedToFile() { m_bUnsaved = false; }
 
     // "[%d] %s": register and name text, the label of the row.
     const QString& displayedName() const { return m_displayedName; }
@@ -100,6 +106,7 @@ private:
     const int32_t m_nMax;
     bool m_bInMessage = false;
     std::atomic<bool> m_bChanged{false};
+    std::atomic<bool> m_bUnsaved{false};
     bool m_bEnabled = true;
     const ItemValue m_default;
     std::atomic<int32_t> m_integer;

@@ -44,7 +44,9 @@ void ParameterTree::forEachItem(const std::function<void(const CValueMinMaxSubPr
 
 bool ParameterTree::HasUnsavedChanges() const
 {
-    return changedCount() > 0;
+    bool unsaved = false;
+    forEachItem([&](const CValueMinMaxSubProp& item) { unsaved = unsaved || item.IsUnsaved(); });
+    return unsaved;
 }
 
 int ParameterTree::changedCount() const

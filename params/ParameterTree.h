@@ -56,8 +56,10 @@ public:
     void forEachItem(const std::function<void(CValueMinMaxSubProp&)>& f);
     void forEachItem(const std::function<void(const CValueMinMaxSubProp&)>& f) const;
 
-    // Any item marked changed: the dialog asks before closing.
+    // Any item changed and kept nowhere (not on the relay, not in a file):
+    // the dialog asks before closing.
     bool HasUnsavedChanges() const;
+    // Items marked changed (differing from the relay).
     int changedCount() const;
 
     // Every item's value becomes its factory value (register 217: the version).

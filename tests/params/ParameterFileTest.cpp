@@ -129,10 +129,11 @@ TEST(ProfileRules, WritingReplacesInPlaceAppendsToTheSectionOrTheFile)
     EXPECT_EQ(ProfileText(odd).bytes(), odd);
 }
 
-TEST_F(ParameterFile, FactorySaveHoldsEveryRegisterInTenthsAndClearsTheMarks)
+TEST_F(ParameterFile, FactorySaveHoldsEveryRegisterInTenthsAndKeepsTheMarks)
 {
     ParameterTree tree = BuildParameterTree(21);
     tree.findItem(151)->SetChanged(true, false);
+    EXPECT_TRUE(tree.HasUnsavedChanges());
     QString error;
     ASSERT_TRUE(SaveParameterFile(tree, path("f.relvo7"), error)) << error.toStdString();
     const std::string text = readAll(path("f.relvo7"));
@@ -141,20 +142,26 @@ TEST_F(ParameterFile, FactorySaveHoldsEveryRegisterInTenthsAndClearsTheMarks)
     EXPECT_TRUE(text.ends_with("\r\n230=1\r\n"));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 82);
     EXPECT_FALSE(tree.HasUnsavedChanges()) << "after a save closing asks nothing";
+    // The relay still holds its own value: the mark says so until a read or a write.
+    EXPECT_TRUE(tree.findItem(151)->IsChanged());
+    EXPECT_EQ(tree.changedCount(), 1);
+    tree.findItem(151)->SetChanged(false, false); // what a read or a write of the relay does
+    EXPECT_FALSE(tree.findItem(151)->IsChanged());
 }
 
 TEST_F(ParameterFile, LoadMarksExactlyWhatChangesAndLeavesWhatTheFileDoesNotHold)
 {
     writeAll(path("a.relvo7"), "[RELVO7config]\r\n150=0\r\n151=300\r\n155=57\r\n194=-9\r\n201=7\r\n219=9\r\n");
     ParameterTree tree = BuildParameterTree(12);
-    tree.findItem(150)->SetChanged(true, false); // same value in the file: the mark goes
+    tree.findItem(150)->SetChanged(true, false); // same value in the file: the mark stays (the relay may differ)
     tree.findItem(152)->setRegisterValue(40);    // an edit the file says nothing about
     tree.findItem(152)->SetChanged(true, false);
     ProfileText file;
     QString error;
     ASSERT_TRUE(ReadParameterFile(path("a.relvo7"), file, error));
     EXPECT_EQ(ApplyParameterFile(tree, file), 4);
-    EXPECT_FALSE(tree.findItem(150)->IsChanged());
+    EXPECT_TRUE(tree.findItem(150)->IsChanged());
+    tree.findItem(150)->SetChanged(false, false);
     EXPECT_EQ(tree.findItem(152)->value().integer, 40);
     EXPECT_TRUE(tree.findItem(152)->IsChanged()) << "a key the file lacks keeps its mark";
     tree.findItem(152)->SetChanged(false, false);

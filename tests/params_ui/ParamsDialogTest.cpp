@@ -257,7 +257,10 @@ TEST_F(ParamsDialogTest, ClosingAfterASaveAsksNothingAndALoadMarksWhatChanged)
         ASSERT_EQ(typeValue(*dlg.grid(), 151, QStringLiteral("200")), nullptr);
         dialogs.addFileAnswer(file);
         qobject_cast<QPushButton*>(dlg.control(1169))->click();
-        EXPECT_FALSE(dlg.tree().findItem(151)->IsChanged());
+        // Saved, but not on the relay: the value stays bold red.
+        EXPECT_TRUE(dlg.tree().findItem(151)->IsChanged());
+        EXPECT_TRUE(qvariant_cast<QFont>(
+                        dlg.grid()->model()->data(dlg.grid()->model()->indexOf(151), Qt::FontRole)).bold());
         prompt.clear();
         EXPECT_TRUE(dlg.requestClose());
         EXPECT_TRUE(prompt.shown().isEmpty());
