@@ -62,7 +62,8 @@ if [ -n "$prefix" ]; then
   if [ "$(pe_machine "$program")" = 014c ]; then
     wine="$(dirname "$wine")/wine"
     if [ ! -x "$wine" ]; then
-      echo "SKIPPED: $program is 32-bit and wine32 is not installed (Debian package wine32:i386, see the README)"
+      echo "SKIPPED: $program is 32-bit and wine32 is not installed; as root:"
+      echo "  dpkg --add-architecture i386 && apt-get update && apt-get install -y --no-install-recommends wine32:i386"
       exit 77
     fi
     if ! "$wine" --version >/dev/null 2>&1; then
