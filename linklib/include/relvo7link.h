@@ -10,7 +10,8 @@
  * Usable from C (C11) and C++. Strings are UTF-16: RELVO7LINK_CHAR is char16_t
  * on Linux and wchar_t on Windows (16 bits there, the same ABI), so a Windows
  * program passes L"COM5", an LPCWSTR or std::wstring::c_str() as it is; C++ on
- * Windows may also pass char16_t text (u"COM5"), and C may pass either.
+ * Windows may also pass char16_t text (u"COM5"), and C on Windows either (both
+ * are unsigned short there). Linux programs are unchanged.
  *
  * The relay's registers, which of them feed which row of dll_nMeasureInfo,
  * the computed rows, the values that mean "switched off" or "not counting",
@@ -71,7 +72,8 @@ enum {
     COM_ERR_OPEN = -1,         /* no port name; port cannot be opened; (COM_Setup) port not open */
     COM_ERR_SETUP = -2,        /* a step of the line configuration failed */
     TCP_ERR_SOCKET = -3,       /* no address given, or no socket can be created */
-    TCP_ERR_CONNECT = -4,      /* a socket option failed, or the connection was refused or failed */
+    TCP_ERR_CONNECT = -4,      /* no dotted IPv4 address, a socket option failed, or the connection was
+                                  refused, failed or not made within the I/O time-out */
     LINK_ERR_LENGTH = -7,      /* COM_Open: name of 250+ characters; MODBUS_Read03: reply larger than the buffer */
     TCP_ERR_STARTUP = -8,      /* socket library or receiver thread could not be started */
     COM_ERR_RS485 = -9,        /* COM_Open: the port refuses the RS-485 mode asked for with ",rs485" */
