@@ -18,6 +18,10 @@ for compiler in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix; do
     exit 77
   fi
 done
+if ! command -v llvm-dlltool >/dev/null && ! command -v llvm-dlltool-14 >/dev/null; then
+  echo "build-windows: llvm-dlltool not found (Debian package llvm), which makes the import libraries" >&2
+  exit 77
+fi
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
