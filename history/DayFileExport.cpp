@@ -95,9 +95,11 @@ struct PlannedDay {
 // that the writers know the rows to come (the .xls lists its sheets first),
 // the progress its total, and the report what is left out before a row is
 // written. Files named twice count once; the span is put in time order.
-std::vector<PlannedDay> planSpan(const std::vector<std::string>& paths, uint32_t dataVersion) {
+std::vector<PlannedDay> planSpan(const std::vector<std::string>& paths, uint32_t dataVersion,
+                                 const std::atomic<bool>& cancel) {
     std::vector<PlannedDay> days;
     for (const std::string& path : paths) {
+        if (cancel.load(std::memory_order_relaxed)) break; // a month takes a moment to go through
         PlannedDay d;
         d.report.path = path;
         struct stat st{};
@@ -135,8 +137,12 @@ std::vector<PlannedDay> planSpan(const std::vector<std::string>& paths, uint32_t
 ExportOutcome ExportJob::write() {
     using Status = ExportOutcome::Status;
     ExportOutcome out;
-    std::vector<PlannedDay> days = planSpan(dayFilePaths_, dataVersion_);
+    std::vector<PlannedDay> days = planSpan(dayFilePaths_, dataVersion_, cancel_);
     for (const PlannedDay& d : days) out.files.push_back(d.report);
+    if (cancel_.load(std::memory_order_relaxed)) {
+        out.status = Status::Cancelled;
+        return out;
+    }
 
     std::size_t count = 0, readable = 0;
     // Nothing to export: as for one file, with the weightiest reason (a

@@ -29,6 +29,20 @@ std::string findSoffice() {
     return {};
 }
 
+const std::string kPython = "/usr/bin/python3";
+
+bool haveOpenpyxl() {
+    return executable(kPython) && std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") == 0;
+}
+
+// Runs a Python script on `file`; its output in lines (the exit status checked).
+std::vector<std::string> runPython(const ScratchFolder& folder, const std::string& script, const std::string& file) {
+    std::ofstream(folder / "script.py") << script;
+    ChildProcess py({kPython, folder / "script.py", file});
+    EXPECT_EQ(py.wait(), 0) << py.text();
+    return py.lines();
+}
+
 // Three samples: a current of 24.5 A, a cosine of 0.87, then one taken while
 // disconnected.
 std::vector<Sample> threeSamples(const ExportColumns& columns) {
@@ -40,9 +54,7 @@ std::vector<Sample> threeSamples(const ExportColumns& columns) {
 }
 
 TEST(ExportReaders, OpenpyxlReadsTheXlsx) {
-    const std::string python = "/usr/bin/python3";
-    if (!executable(python) || std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0)
-        GTEST_SKIP() << "Debian's /usr/bin/python3 with openpyxl (python3-openpyxl) is not installed";
+    if (!haveOpenpyxl()) GTEST_SKIP() << "Debian's /usr/bin/python3 with openpyxl (python3-openpyxl) is not installed";
     ScratchFolder folder;
     const ExportColumns columns = measureExportColumns();
     test::writeDayFile(folder / "d.db", kDay, threeSamples(columns));
@@ -60,10 +72,7 @@ print("header", rows[0][0], rows[0][1], rows[0][2], rows[0][34], sep="|")
 for r in rows[1:]:
     print("row", r[0], r[1], repr(r[2]), repr(r[50]), type(r[2]).__name__, sum(1 for v in r[2:] if v == 0), sep="|")
 )";
-    std::ofstream(folder / "read.py") << script;
-    ChildProcess py({python, folder / "read.py", folder / "d.xlsx"});
-    ASSERT_EQ(py.wait(), 0) << py.text();
-    EXPECT_EQ(py.lines(), (std::vector<std::string>{
+    EXPECT_EQ(runPython(folder, script, folder / "d.xlsx"), (std::vector<std::string>{
                               "sheets Table1",
                               "rows 4 51",
                               "header|Data|Czas|Wartość skuteczna prądu fazowego F1, A|Rezystancja izolacji, MΩ",
@@ -76,8 +85,7 @@ for r in rows[1:]:
 // A sheet far larger than the writer's buffer: the archive's checksums and sizes
 // hold (Python's zipfile checks every entry) and every row is there.
 TEST(ExportReaders, TheXlsxArchiveChecksOutWithEveryRow) {
-    const std::string python = "/usr/bin/python3";
-    if (!executable(python)) GTEST_SKIP() << "Debian's /usr/bin/python3 is not installed";
+    if (!executable(kPython)) GTEST_SKIP() << "Debian's /usr/bin/python3 is not installed";
     ScratchFolder folder;
     std::vector<Sample> samples(70000, test::sampleAt(5));
     for (std::size_t k = 0; k < samples.size(); ++k) samples[k].values[k % 49] = int32_t(k);
@@ -94,10 +102,7 @@ sheet = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
 print("rows", sheet.count("<row "), sheet.count("<c>"))
 print("last", sheet[sheet.rfind("<row "):][:49])
 )";
-    std::ofstream(folder / "zip.py") << script;
-    ChildProcess py({python, folder / "zip.py", folder / "d.xlsx"});
-    ASSERT_EQ(py.wait(), 0) << py.text();
-    EXPECT_EQ(py.lines(), (std::vector<std::string>{
+    EXPECT_EQ(runPython(folder, script, folder / "d.xlsx"), (std::vector<std::string>{
                               "bad None",
                               "parts [Content_Types].xml _rels/.rels xl/_rels/workbook.xml.rels xl/styles.xml "
                               "xl/workbook.xml xl/worksheets/sheet1.xml",
@@ -109,9 +114,7 @@ print("last", sheet[sheet.rfind("<row "):][:49])
 // A span of three days as .xlsx, read back whole: every row in time order with
 // its own day's date.
 TEST(ExportReaders, OpenpyxlReadsASpanWhole) {
-    const std::string python = "/usr/bin/python3";
-    if (!executable(python) || std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0)
-        GTEST_SKIP() << "Debian's /usr/bin/python3 with openpyxl (python3-openpyxl) is not installed";
+    if (!haveOpenpyxl()) GTEST_SKIP() << "Debian's /usr/bin/python3 with openpyxl (python3-openpyxl) is not installed";
     ScratchFolder folder;
     const ExportColumns columns = measureExportColumns();
     test::writeDayFile(folder / "12122026.db", {12, 12, 2026}, {test::sampleAt(0)});
@@ -131,10 +134,7 @@ for ws in wb.worksheets:
     for r in rows[1:]:
         print(ws.title, r[0], r[1], r[2], r[50], len(r), sep="|")
 )";
-    std::ofstream(folder / "read.py") << script;
-    ChildProcess py({python, folder / "read.py", folder / "s.xlsx"});
-    ASSERT_EQ(py.wait(), 0) << py.text();
-    EXPECT_EQ(py.lines(), (std::vector<std::string>{
+    EXPECT_EQ(runPython(folder, script, folder / "s.xlsx"), (std::vector<std::string>{
                               "sheets Table1",
                               "Table1|Data|Czas|Wartość skuteczna prądu fazowego F1, A|Rezystancja izolacji, MΩ",
                               "Table1|10.12.2026|12:00:00|24.5|0.87|51",
@@ -149,9 +149,7 @@ for ws in wb.worksheets:
 // header row (sheets of four rows here, in place of 1 048 576); a sheet
 // announced but not reached keeps its header row.
 TEST(ExportReaders, OpenpyxlReadsAnXlsxGoingOnAcrossSheets) {
-    const std::string python = "/usr/bin/python3";
-    if (!executable(python) || std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0)
-        GTEST_SKIP() << "Debian's /usr/bin/python3 with openpyxl (python3-openpyxl) is not installed";
+    if (!haveOpenpyxl()) GTEST_SKIP() << "Debian's /usr/bin/python3 with openpyxl (python3-openpyxl) is not installed";
     ScratchFolder folder;
     auto writer = makeXlsxSheetWriter(4);
     ASSERT_TRUE(writer->create(folder / "w.xlsx", {"Data", "Czas", "x"}, 10));
@@ -168,10 +166,7 @@ wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
 for ws in wb.worksheets:
     print(ws.title, *[",".join(str(c) for c in r) for r in ws.iter_rows(values_only=True)])
 )";
-    std::ofstream(folder / "read.py") << script;
-    ChildProcess py({python, folder / "read.py", folder / "w.xlsx"});
-    ASSERT_EQ(py.wait(), 0) << py.text();
-    EXPECT_EQ(py.lines(), (std::vector<std::string>{
+    EXPECT_EQ(runPython(folder, script, folder / "w.xlsx"), (std::vector<std::string>{
                               "bad None",
                               "Table1 Data,Czas,x 10.12.2026,00:00:00,0 10.12.2026,00:00:01,1 10.12.2026,00:00:02,2",
                               "Table2 Data,Czas,x 10.12.2026,00:00:03,3 10.12.2026,00:00:04,4 10.12.2026,00:00:05,5",
