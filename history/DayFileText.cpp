@@ -280,7 +280,7 @@ int printDayFilesInfo(const std::vector<std::string>& paths, const std::optional
             notes.push_back(d.path + ": " + std::to_string(l.trailingBytes) +
                             " trailing bytes after the last readable record ignored");
     }
-    out << "days:    " << present.size() << " with a file";
+    out << "days:    " << present.size() << " with a readable file";
     if (!missing.empty()) {
         out << ", " << missing.size() << " without:";
         for (std::size_t i = 0; i < missing.size() && i < 31; ++i) out << " " << dateText(missing[i]);

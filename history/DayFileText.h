@@ -36,7 +36,7 @@ std::string formatScaled(int32_t raw, int32_t divider);
 int printDayFileInfo(const std::string& path, uint32_t dataVersion, bool json, std::ostream& out, std::ostream& err);
 // db info over several files (a folder, a span): a line per day file in time
 // order with records, first and last sample, interval, gaps, samples without
-// the relay and alarm onsets; the days between without a file; totals.
+// the relay and alarm onsets; the days between without a readable file; totals.
 // `range` (may be open) bounds the days counted as missing.
 int printDayFilesInfo(const std::vector<std::string>& paths, const std::optional<DayDate>& from,
                       const std::optional<DayDate>& to, uint32_t dataVersion, bool json, std::ostream& out,

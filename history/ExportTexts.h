@@ -38,9 +38,9 @@ inline constexpr const char* kExportFileLeftOut = "• %s: plik pominięty, %s."
 inline constexpr const char* kExportReasonCorrupt = "jest uszkodzony";
 inline constexpr const char* kExportReasonOtherVersion = "zapisała go inna wersja programu";
 inline constexpr const char* kExportReasonCannotOpen = "nie można go otworzyć";
-// file name, rows written, records left out, bytes left out
+// file name, number of the first record not read (from 1), records left out, bytes left out
 inline constexpr const char* kExportRecordsLeftOut =
-    "• %s: po %s wierszach plik jest uszkodzony; pominięto to, co dalej (rekordy: %s, bajty: %s).";
+    "• %s: plik uszkodzony od rekordu nr %s; pominięto to, co dalej (rekordy: %s, bajty: %s).";
 // file name, the date its name states, the header's date
 inline constexpr const char* kExportNameDateNote = "• %s: nazwa wskazuje dzień %s, nagłówek %s; wiersze mają datę z nagłówka.";
 // a span's default name: first and last day

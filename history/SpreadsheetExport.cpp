@@ -80,7 +80,8 @@ QString exportLeftOutText(const ExportOutcome& o) {
             continue;
         }
         if (f.recordsLeftOut > 0)
-            lines << fill(kExportRecordsLeftOut, {name, number(f.rows), number(f.recordsLeftOut), number(f.bytesLeftOut)});
+            lines << fill(kExportRecordsLeftOut,
+                          {name, number(f.rows + 1), number(f.recordsLeftOut), number(f.bytesLeftOut)});
         if (f.nameDisagrees)
             lines << fill(kExportNameDateNote, {name, u8(dayDateText(f.nameDate)), u8(dayDateText(f.date))});
     }

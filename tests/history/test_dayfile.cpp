@@ -473,7 +473,7 @@ TEST(DayFileText, AFolderIsSummarisedDayByDay) {
                         dir / "11122026.db");
     EXPECT_EQ(l[4], "13.12.2026        3  00:00:00  00:02:00      60 s     0  00:00:00          0       0  " +
                         dir / "12122026.db");
-    EXPECT_EQ(l[5], "days:    3 with a file, 2 without: 10.12.2026 12.12.2026");
+    EXPECT_EQ(l[5], "days:    3 with a readable file, 2 without: 10.12.2026 12.12.2026");
     EXPECT_EQ(l[6], "total:   10 records, 1 gaps, 3 alarm onsets");
     EXPECT_EQ(l[7], "note:    " + dir / "12122026.db" + ": the name says 12.12.2026, the header 13.12.2026 (the "
                                                            "header's date is the file's)");

@@ -271,7 +271,7 @@ TEST_F(ExportFlow, ASpanIsProposedByItsDaysAndSaysWhatItLeftOut) {
                                      "• 09122026.db: plik pominięty, zapisała go inna wersja programu.\r\n"
                                      "• 01012026.db: nazwa wskazuje dzień 01.01.2026, nagłówek 10.12.2026; "
                                      "wiersze mają datę z nagłówka.\r\n"
-                                     "• 11122026.db: po 2 wierszach plik jest uszkodzony; pominięto to, co dalej "
+                                     "• 11122026.db: plik uszkodzony od rekordu nr 3; pominięto to, co dalej "
                                      "(rekordy: 5, bajty: 1040).\r\n"
                                      "Czy chcesz otworzyć ten plik?"));
     const auto bytes = test::readBytes(saveFolder + "/span.csv");
