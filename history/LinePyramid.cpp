@@ -11,18 +11,17 @@ LinePyramid::LinePyramid(std::vector<int32_t> values, int quantity, const std::v
     const size_t n = values_.size();
     if (quantity == kQuantity_tOP || quantity == kQuantity_tAP || quantity == kQuantity_ttP) {
         for (size_t i = 0; i < n; ++i) {
-            range_.add(scaledValue(quantity, values_[i]));
-            marks_[i] = breaks[i]                              ? SampleMark::Break
-                        : countdownIdle(quantity, values_[i]) ? SampleMark::Gap
-                                                               : SampleMark::Point;
+            if (breaks[i] != 2) range_.add(scaledValue(quantity, values_[i])); // a gap holds no sample
+            marks_[i] = breaks[i] == 1                         ? SampleMark::Break
+                        : breaks[i] == 2 || countdownIdle(quantity, values_[i]) ? SampleMark::Gap
+                                                                                : SampleMark::Point;
         }
     } else {
         // No idle range: a loop the compiler makes wide.
         int32_t high = 0, low = 0;
         for (size_t i = 0; i < n; ++i) {
-            high = std::max(high, values_[i]);
-            low = std::min(low, values_[i]);
-            marks_[i] = breaks[i] ? SampleMark::Break : SampleMark::Point;
+            if (breaks[i] != 2) high = std::max(high, values_[i]), low = std::min(low, values_[i]);
+            marks_[i] = breaks[i] == 1 ? SampleMark::Break : breaks[i] == 2 ? SampleMark::Gap : SampleMark::Point;
         }
         range_ = {high, low};
     }
@@ -81,10 +80,13 @@ LineSummary LinePyramid::summary(size_t begin, size_t end) const {
     return s;
 }
 
-void DayLines::reset(const std::vector<_tagSTRUCT_DATA>* samples) {
+void DayLines::reset(const std::vector<_tagSTRUCT_DATA>* samples, const std::vector<int>* times,
+                     const std::vector<uint8_t>* lifts) {
     static std::atomic<uint64_t> generations{0};
     generation_ = ++generations;
     samples_ = samples;
+    givenTimes_ = times;
+    lifts_ = lifts;
     for (auto& p : pyramids_) p.reset();
     times_.clear();
     breaks_.clear();
@@ -113,8 +115,8 @@ void DayLines::prepare(const ChannelQuantities& quantities) {
     for (size_t i = 0; i < n; ++i) {
         const _tagSTRUCT_DATA& d = (*samples_)[i];
         if (timing) {
-            times_[i] = sampleSecond(d);
-            breaks_[i] = d.connected == 0;
+            times_[i] = givenTimes_ ? (*givenTimes_)[i] : sampleSecond(d);
+            breaks_[i] = lifts_ && (*lifts_)[i] == 2 ? 2 : d.connected == 0 ? 1 : 0;
             if (i > 0 && times_[i] < times_[i - 1]) ordered_ = false;
         }
         for (size_t w = 0; w < wanted.size(); ++w) values[w][i] = d.values[wanted[w]];
@@ -140,57 +142,9 @@ std::vector<Segment> DayLines::channelLine(const ChartView& view, int q, int32_t
     if (!channelDrawn(q, max, min) || !samples_ || samples_->empty()) return out;
     const LinePyramid& p = pyramid(q);
     if (!ordered_) return history::channelLine(*samples_, view, q, max, min, LineDetail::Columns);
-    const ChartGeometry& g = view.geometry();
-    const size_t n = times_.size();
-    auto columnOf = [&](size_t i) { return view.sampleX(times_[i]); };
-    auto row = [&](int32_t v) { return valueY(g, max, min, v); };
-    // First sample after `i` outside column x (times in order, so columns too):
-    // doubling steps, then halving, as a column holds from one to a hundred samples.
-    auto columnEnd = [&](size_t i, int x) {
-        size_t inside = i, step = 1;
-        while (inside + step < n && columnOf(inside + step) <= x) inside += step, step *= 2;
-        for (; step > 0; step /= 2)
-            if (inside + step < n && columnOf(inside + step) <= x) inside += step;
-        return inside + 1;
-    };
-
-    // The samples left of the plot draw nothing; the last of them places the pen.
-    const size_t firstDrawn = static_cast<size_t>(
-        std::partition_point(times_.begin(), times_.end(), [&](int t) { return view.sampleX(t) <= g.plotLeft; }) -
-        times_.begin());
-    LinePen pen;
-    if (firstDrawn > 0) {
-        const size_t i = firstDrawn - 1;
-        switch (p.mark(i)) {
-        case SampleMark::Break: pen = {view.x(times_[i]), g.plotBottom, false}; break;
-        case SampleMark::Point: pen = {columnOf(i), row(p.value(i)), false}; break;
-        case SampleMark::Gap: break;
-        }
-    }
-    for (size_t i = firstDrawn; i < n;) {
-        const int x = columnOf(i);
-        if (x >= g.plotRight) break;
-        const size_t end = columnEnd(i, x);
-        const LineSummary s = p.summary(i, end);
-        if (s.firstSolid == SampleMark::Point) {
-            // The line into the column (or the point alone after a gap), then
-            // the points up to the first break as one vertical span.
-            LinePen entry = pen;
-            if (s.first == SampleMark::Gap) entry.lifted = true;
-            out.push_back(entry.to(x, row(s.firstPoint)));
-            const int top = row(s.head.high), bottom = row(s.head.low);
-            if (top != bottom) out.push_back({x, top, x, bottom});
-        }
-        if (!s.tail.empty()) // after a break every point is joined to the plot bottom
-            out.push_back({x, std::min(row(s.tail.high), g.plotBottom), x, std::max(row(s.tail.low), g.plotBottom)});
-        switch (s.last) {
-        case SampleMark::Point: pen = {x, row(s.lastPoint), false}; break;
-        case SampleMark::Break: pen = {x, g.plotBottom, false}; break;
-        case SampleMark::Gap: pen.lifted = true; break;
-        }
-        i = end;
-    }
-    return out;
+    return columnLine(
+        view, times_.size(), [&](size_t i) { return times_[i]; },
+        [&](size_t b, size_t e) { return p.summary(b, e); }, max, min);
 }
 
 ChannelScales DayLines::scales(const ChannelQuantities& quantities, const int32_t* dividers) {

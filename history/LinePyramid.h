@@ -74,10 +74,73 @@ struct LineSummary {
     }
 };
 
+// The pixel columns' lines from `n` entries (samples, or runs of samples)
+// whose times are in order: timeOf(i) the time of entry i, summaryOf(b, e) the
+// LineSummary of entries [b, e). At most three segments a column (see above).
+template <class TimeOf, class SummaryOf>
+std::vector<Segment> columnLine(const ChartView& view, size_t n, TimeOf timeOf, SummaryOf summaryOf, int32_t max,
+                                int32_t min) {
+    std::vector<Segment> out;
+    const ChartGeometry& g = view.geometry();
+    auto columnOf = [&](size_t i) { return view.sampleX(timeOf(i)); };
+    auto row = [&](int32_t v) { return valueY(g, max, min, v); };
+    // First entry after `i` outside column x (times in order, so columns too):
+    // doubling steps, then halving, as a column holds from one to thousands.
+    auto columnEnd = [&](size_t i, int x) {
+        size_t inside = i, step = 1;
+        while (inside + step < n && columnOf(inside + step) <= x) inside += step, step *= 2;
+        for (; step > 0; step /= 2)
+            if (inside + step < n && columnOf(inside + step) <= x) inside += step;
+        return inside + 1;
+    };
+    // The entries left of the plot draw nothing; the last of them places the pen.
+    size_t firstDrawn = 0;
+    for (size_t count = n; count > 0;) { // partition point of "column <= plot left"
+        const size_t half = count / 2;
+        if (columnOf(firstDrawn + half) <= g.plotLeft) firstDrawn += half + 1, count -= half + 1;
+        else count = half;
+    }
+    LinePen pen;
+    if (firstDrawn > 0) {
+        const size_t i = firstDrawn - 1;
+        const LineSummary before = summaryOf(i, i + 1);
+        switch (before.last) {
+        case SampleMark::Break: pen = {view.x(timeOf(i)), g.plotBottom, false}; break;
+        case SampleMark::Point: pen = {columnOf(i), row(before.lastPoint), false}; break;
+        case SampleMark::Gap: break;
+        }
+    }
+    for (size_t i = firstDrawn; i < n;) {
+        const int x = columnOf(i);
+        if (x >= g.plotRight) break;
+        const size_t end = columnEnd(i, x);
+        const LineSummary s = summaryOf(i, end);
+        if (s.firstSolid == SampleMark::Point) {
+            // The line into the column (or the point alone after a gap), then
+            // the points up to the first break as one vertical span.
+            LinePen entry = pen;
+            if (s.first == SampleMark::Gap) entry.lifted = true;
+            out.push_back(entry.to(x, row(s.firstPoint)));
+            const int top = row(s.head.high), bottom = row(s.head.low);
+            if (top != bottom) out.push_back({x, top, x, bottom});
+        }
+        if (!s.tail.empty()) // after a break every point is joined to the plot bottom
+            out.push_back({x, std::min(row(s.tail.high), g.plotBottom), x, std::max(row(s.tail.low), g.plotBottom)});
+        switch (s.last) {
+        case SampleMark::Point: pen = {x, row(s.lastPoint), false}; break;
+        case SampleMark::Break: pen = {x, g.plotBottom, false}; break;
+        case SampleMark::Gap: pen.lifted = true; break;
+        }
+        i = end;
+    }
+    return out;
+}
+
 // The pyramid of one quantity over the samples.
 class LinePyramid {
 public:
-    // `values` of the quantity for each sample, `breaks` 1 where a sample breaks the line.
+    // `values` of the quantity for each sample, `breaks` 1 where a sample breaks
+    // the line, 2 where the pen is lifted (nothing recorded before it: a span's gap).
     LinePyramid(std::vector<int32_t> values, int quantity, const std::vector<uint8_t>& breaks);
     // Summary of samples [begin, end).
     LineSummary summary(size_t begin, size_t end) const;
@@ -99,8 +162,11 @@ private:
 class DayLines {
 public:
     // After the samples changed (opened, appended to, cleared); null for none.
-    // The samples must stay as they are until the next reset.
-    void reset(const std::vector<_tagSTRUCT_DATA>* samples);
+    // The samples must stay as they are until the next reset. `times` (a
+    // span's seconds) replace the samples' seconds of day, and a sample whose
+    // `lifts` is 2 is a gap (nothing recorded there), when given.
+    void reset(const std::vector<_tagSTRUCT_DATA>* samples, const std::vector<int>* times = nullptr,
+               const std::vector<uint8_t>* lifts = nullptr);
     // Differs after every reset, across all DayLines (what a chart layer was drawn from).
     uint64_t generation() const { return generation_; }
     bool timesInOrder();
@@ -123,6 +189,8 @@ private:
     const LinePyramid& pyramid(int quantity);
 
     const std::vector<_tagSTRUCT_DATA>* samples_ = nullptr;
+    const std::vector<int>* givenTimes_ = nullptr;
+    const std::vector<uint8_t>* lifts_ = nullptr;
     std::vector<int> times_;
     std::vector<uint8_t> breaks_;
     bool timed_ = false; // times_ and breaks_ read
