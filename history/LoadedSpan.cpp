@@ -47,6 +47,94 @@ struct FileDigest {
     bool firstRunning = false, lastRunning = false;
 };
 
+int32_t valueOf(const uint8_t* r, size_t rs, int quantity) {
+    const size_t at = 12 + 4 * static_cast<size_t>(quantity);
+    if (at + 4 > rs) return 0;
+    return static_cast<int32_t>(uint32_t{r[at]} | uint32_t{r[at + 1]} << 8 | uint32_t{r[at + 2]} << 16 |
+                                uint32_t{r[at + 3]} << 24);
+}
+
+// The per-channel part of a file's digest, one run at a time.
+class RunDigester {
+public:
+    RunDigester(FileDigest& dg, const LoadedSpan::Options& o, size_t rs) : dg_(dg), o_(o), rs_(rs) {}
+
+    // The run's records (at most kSpanBucket), their span seconds; `joined`:
+    // the run follows the previous one without a gap.
+    void add(const uint8_t* const* records, const int* times, size_t n, bool joined) {
+        for (size_t k = 0; k < kChannelCount; ++k) {
+            const int q = o_.quantities[k];
+            if (q < 0 || q >= kDayFileValueCount) continue;
+            int32_t values[kSpanBucket];
+            bool allPoints = true;
+            for (size_t i = 0; i < n; ++i) {
+                values[i] = valueOf(records[i], rs_, q);
+                allPoints = allPoints && records[i][1] != 0 && !countdownIdle(q, values[i]);
+            }
+            LineSummary& s = dg_.lines[k].emplace_back();
+            const std::optional<int32_t> marker = o_.upperMarkers[k];
+            if (allPoints) {
+                // The usual run: every sample a point.
+                int32_t low = values[0], high = values[0];
+                int64_t sum = 0;
+                for (size_t i = 0; i < n; ++i) {
+                    low = std::min(low, values[i]);
+                    high = std::max(high, values[i]);
+                    sum += values[i];
+                }
+                s.samples = 1;
+                s.first = s.firstSolid = s.last = SampleMark::Point;
+                s.firstPoint = values[0];
+                s.lastPoint = values[n - 1];
+                s.head = {low, high};
+                dg_.ranges[k].add(scaledValue(q, low));
+                dg_.ranges[k].add(scaledValue(q, high));
+                if (dg_.counts[k] == 0) dg_.mins[k] = low, dg_.maxs[k] = high;
+                dg_.mins[k] = std::min(dg_.mins[k], low);
+                dg_.maxs[k] = std::max(dg_.maxs[k], high);
+                dg_.sums[k] += sum;
+                dg_.counts[k] += static_cast<int64_t>(n);
+                if (marker) {
+                    if (joined && previousPoint_[k] && previous_[k] > *marker) dg_.above[k] += times[0] - lastTime_;
+                    for (size_t i = 0; i + 1 < n; ++i)
+                        if (values[i] > *marker) dg_.above[k] += times[i + 1] - times[i];
+                }
+                previous_[k] = values[n - 1];
+                previousPoint_[k] = true;
+                continue;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t v = values[i];
+                const SampleMark mark = records[i][1] == 0 ? SampleMark::Break
+                                        : countdownIdle(q, v) ? SampleMark::Gap
+                                                              : SampleMark::Point;
+                s.append(mark, v);
+                dg_.ranges[k].add(records[i][1] == 0 ? 0 : scaledValue(q, v));
+                const bool follows = i > 0 || joined;
+                const int previousTime = i > 0 ? times[i - 1] : lastTime_;
+                if (marker && follows && previousPoint_[k] && previous_[k] > *marker) dg_.above[k] += times[i] - previousTime;
+                previous_[k] = v;
+                previousPoint_[k] = mark == SampleMark::Point;
+                if (mark != SampleMark::Point) continue;
+                if (dg_.counts[k] == 0) dg_.mins[k] = dg_.maxs[k] = v;
+                dg_.mins[k] = std::min(dg_.mins[k], v);
+                dg_.maxs[k] = std::max(dg_.maxs[k], v);
+                dg_.sums[k] += v;
+                ++dg_.counts[k];
+            }
+        }
+        lastTime_ = times[n - 1];
+    }
+
+private:
+    FileDigest& dg_;
+    const LoadedSpan::Options& o_;
+    size_t rs_;
+    std::array<int32_t, kChannelCount> previous_{};
+    std::array<bool, kChannelCount> previousPoint_{};
+    int lastTime_ = 0;
+};
+
 // Reads one file straight from its bytes (mapped, not copied): the time,
 // link flag, alarm word and the values of the quantities shown of each record.
 FileDigest digestFile(const SpanFile& file, int dayOffset, const LoadedSpan::Options& o) {
@@ -68,64 +156,47 @@ FileDigest digestFile(const SpanFile& file, int dayOffset, const LoadedSpan::Opt
     const size_t rs = layout.header.recordSize;
     dg.recordSize = rs;
     ReadableRecords readable(rs);
+    RunDigester channels(dg, o, rs);
     const int base = dayOffset * kDaySecondsInt;
     int lastT = -1, interval = 0;
     uint32_t remembered = 0;
     bool wasRunning = false, skipped = false;
-    std::array<int32_t, kChannelCount> previous{};
-    std::array<bool, kChannelCount> previousPoint{};
+    const uint8_t* run[kSpanBucket];
+    int runTimes[kSpanBucket];
+    size_t inRun = 0;
+    bool runJoined = false;
+    auto closeRun = [&] {
+        if (inRun > 0) channels.add(run, runTimes, inRun, runJoined);
+        inRun = 0;
+    };
     _tagSTRUCT_DATA d;
-    std::array<int, kChannelCount> q = o.quantities;
     for (size_t i = 0; i < layout.recordCount; ++i) {
         const uint8_t* r = bytes + kDayFileHeaderSize + i * rs;
         if (!readable.accept(r)) break;
-        d.connected = r[1];
         const int t = base + be16(r + 2) * 3600 + be16(r + 4) * 60 + be16(r + 6);
         if (lastT >= 0 && t < lastT) { // a clock put back: left out of the span
             skipped = true;
             continue;
         }
+        d.connected = r[1];
         d.alarms = rs >= 12 ? (uint32_t{r[8]} << 24 | uint32_t{r[9]} << 16 | uint32_t{r[10]} << 8 | r[11]) : 0;
-        auto value = [&](int quantity) -> int32_t {
-            const size_t at = 12 + 4 * static_cast<size_t>(quantity);
-            if (at + 4 > rs) return 0;
-            return static_cast<int32_t>(uint32_t{r[at]} | uint32_t{r[at + 1]} << 8 | uint32_t{r[at + 2]} << 16 |
-                                        uint32_t{r[at + 3]} << 24);
-        };
-        for (int p = 0; p < 3; ++p) d.values[p] = value(p);
+        for (int p = 0; p < 3; ++p) d.values[p] = valueOf(r, rs, p);
         const bool gap = lastT >= 0 && spanGap(interval, t - lastT);
-        // A run's records follow each other in the file.
-        if (dg.runs.empty() || gap || skipped || dg.runs.back().count == kSpanBucket) {
+        // A run's records follow each other in the file, without a gap.
+        if (dg.runs.empty() || gap || skipped || inRun == kSpanBucket) {
+            closeRun();
+            runJoined = lastT >= 0 && !gap;
             skipped = false;
             dg.runs.push_back({t, static_cast<uint32_t>(i), 0, gap});
-            for (auto& line : dg.lines) line.emplace_back();
         }
         ++dg.runs.back().count;
+        run[inRun] = r;
+        runTimes[inRun++] = t;
         // Motor: starts, run time, between samples of one recording only.
-        const bool run = running(d);
+        const bool running_ = running(d);
         if (lastT >= 0 && !gap) {
             if (wasRunning) dg.motor.secondsRun += t - lastT;
-            if (run && !wasRunning) ++dg.motor.starts;
-        }
-        for (size_t k = 0; k < kChannelCount; ++k) {
-            if (q[k] < 0 || q[k] >= kDayFileValueCount) continue;
-            const int32_t v = value(q[k]);
-            const SampleMark mark = d.connected == 0 ? SampleMark::Break
-                                    : countdownIdle(q[k], v) ? SampleMark::Gap
-                                                             : SampleMark::Point;
-            dg.lines[k].back().append(mark, v);
-            dg.ranges[k].add(d.connected == 0 ? 0 : scaledValue(q[k], v));
-            if (lastT >= 0 && !gap && previousPoint[k] && o.upperMarkers[k] && previous[k] > *o.upperMarkers[k])
-                dg.above[k] += t - lastT;
-            previous[k] = v;
-            previousPoint[k] = mark == SampleMark::Point;
-            if (mark == SampleMark::Point) {
-                if (dg.counts[k] == 0) dg.mins[k] = dg.maxs[k] = v;
-                dg.mins[k] = std::min(dg.mins[k], v);
-                dg.maxs[k] = std::max(dg.maxs[k], v);
-                dg.sums[k] += v;
-                ++dg.counts[k];
-            }
+            if (running_ && !wasRunning) ++dg.motor.starts;
         }
         // Alarm onsets, as the day's history lists them.
         const uint32_t changed = d.alarms ^ remembered;
@@ -133,21 +204,22 @@ FileDigest digestFile(const SpanFile& file, int dayOffset, const LoadedSpan::Opt
             const uint32_t bit = 1u << b;
             if ((changed & bit) == 0) continue;
             if (d.alarms & bit) {
-                SYSTEMTIME st{};
-                st.wHour = be16(r + 2), st.wMinute = be16(r + 4), st.wSecond = be16(r + 6);
-                dg.alarms.push_back({b, file.date, sampleTimeText(st), t});
+                SYSTEMTIME at{};
+                at.wHour = be16(r + 2), at.wMinute = be16(r + 4), at.wSecond = be16(r + 6);
+                dg.alarms.push_back({b, file.date, sampleTimeText(at), t});
                 if (b == kAlarmBitEAd || b == kAlarmBitEOd) ++dg.motor.trips;
                 remembered |= bit;
             } else {
                 remembered &= ~bit;
             }
         }
-        if (!dg.hasSamples) dg.firstTime = t, dg.firstRunning = run, dg.hasSamples = true;
+        if (!dg.hasSamples) dg.firstTime = t, dg.firstRunning = running_, dg.hasSamples = true;
         if (lastT >= 0 && !gap) interval = t - lastT;
         lastT = t;
-        wasRunning = run;
+        wasRunning = running_;
         ++dg.samples;
     }
+    closeRun();
     dg.lastTime = lastT;
     dg.lastInterval = interval;
     dg.lastRunning = wasRunning;

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "AlarmHistory.h"
+#include "SpanTexts.h"
 #include "QuantityChoice.h"
 #include "SpanDates.h"
 #include "BrowserTexts.h"
@@ -103,7 +104,7 @@ CDataDlg::CDataDlg(DataDlgOptions options, QWidget* parent)
     startToolHooks();
 }
 
-CDataDlg::~CDataDlg() = default;
+CDataDlg::~CDataDlg() { cancelSpanLoad(); }
 
 void CDataDlg::buildControls() {
     auto* outer = new QVBoxLayout(this);
@@ -163,8 +164,10 @@ void CDataDlg::buildControls() {
 
     auto* listGroup = new QGroupBox(t(kGroupList));
     auto* listLayout = new QVBoxLayout(listGroup);
+    buildSpanControls(listLayout);
     m_files = new CXDBListCtrl;
     reg(1129, m_files);
+    m_files->setSelectionMode(QAbstractItemView::ExtendedSelection); // several days make a span
     listLayout->addWidget(m_files);
     auto* listButtons = new QHBoxLayout;
     listButtons->addWidget(button(1147, kRefresh));
@@ -180,6 +183,10 @@ void CDataDlg::buildControls() {
     reg(1128, m_history);
     historyLayout->addWidget(m_history);
     left->addWidget(historyGroup, 1);
+    auto* summaryGroup = new QGroupBox(t(kGroupSummary));
+    auto* summaryLayout = new QVBoxLayout(summaryGroup);
+    summaryLayout->addWidget(buildSummary());
+    left->addWidget(summaryGroup, 0);
 
     // Right: chart buttons, the chart, the channel rows, Zakończ.
     auto* right = new QVBoxLayout;
@@ -193,6 +200,8 @@ void CDataDlg::buildControls() {
     chartButtons->addWidget(iconButton(1006, IconPanLeft, kTipPanLeft));
     chartButtons->addWidget(iconButton(1007, IconPanRight, kTipPanRight));
     chartButtons->addStretch(1);
+    chartButtons->addWidget(button(1208, kSavePicture));
+    chartButtons->addWidget(button(1209, kPrint));
     right->addLayout(chartButtons);
     m_chart = new CGraphMix(chartSizeFor(availableScreen()));
     m_controls.insert(1149, m_chart);
@@ -202,6 +211,7 @@ void CDataDlg::buildControls() {
     rows->addWidget(new QLabel(t(kLabelChannels)), 0, 0);
     rows->addWidget(new QLabel(t(kLabelMax)), 0, 1);
     rows->addWidget(new QLabel(t(kLabelColour)), 0, 2);
+    rows->addWidget(new QLabel(t(kLabelMarker)), 0, 4);
     for (int k = 0; k < 5; ++k) {
         m_combos[k] = new QComboBox;
         reg(kCombos[k], m_combos[k]);
@@ -218,12 +228,22 @@ void CDataDlg::buildControls() {
         m_swatches[k]->installEventFilter(this);
         m_enables[k] = new QCheckBox;
         reg(kEnables[k], m_enables[k]);
+        m_markers[k] = new QLineEdit;
+        reg(1210 + k, m_markers[k]);
+        m_markers[k]->setMaximumWidth(70);
+        m_markers[k]->setToolTip(t(kTipMarker));
+        m_markers[k]->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,7}([.,]\\d{0,3})?")), this));
+        connect(m_markers[k], &QLineEdit::editingFinished, this, [this, k] {
+            if (m_markers[k]->isModified()) m_markers[k]->setModified(false), updateSummary();
+        });
         rows->addWidget(m_combos[k], k + 1, 0);
         rows->addWidget(m_maxFields[k], k + 1, 1);
         rows->addWidget(m_swatches[k], k + 1, 2);
         rows->addWidget(m_enables[k], k + 1, 3);
+        rows->addWidget(m_markers[k], k + 1, 4);
     }
-    rows->setColumnStretch(4, 1);
+    rows->setColumnStretch(0, 1);
     right->addLayout(rows);
     auto* closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
@@ -250,6 +270,8 @@ void CDataDlg::buildControls() {
         }
     });
     clicked(1116, [this] { hide(); });
+    clicked(1208, &CDataDlg::SaveChartPictureAs);
+    clicked(1209, &CDataDlg::PrintChart);
     clicked(1008, [this] { m_chart->SetMouseMode(MouseModeCursor); });
     clicked(1003, [this] { m_chart->SetMouseMode(MouseModeZoom); });
     clicked(1004, [this] { m_chart->SetMouseMode(MouseModeRectangle); });
@@ -276,7 +298,10 @@ void CDataDlg::buildControls() {
         });
     }
     connect(m_files, &QTableWidget::itemSelectionChanged, this, &CDataDlg::onListSelection);
-    connect(m_files, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenRow(row); });
+    connect(m_files, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (selectedRows().size() > 1) ShowSelectedDays();
+        else OpenRow(row);
+    });
     m_files->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_files, &QWidget::customContextMenuRequested, this, &CDataDlg::onListContextMenu);
     connect(m_history, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnHistoryDoubleClick(row); });
@@ -518,10 +543,11 @@ void CDataDlg::RefreshList() {
     m_list.refresh(prompt(), recordingRuns);
     showListRows();
     // Today's recording, when open, takes in what was written since.
-    if (m_loaded.fileName() == kTempDayFileName && m_loaded.loadNew()) {
+    if (!m_spanShown && m_loaded.fileName() == kTempDayFileName && m_loaded.loadNew()) {
         rebuildHistory();
         recomputeScales();
         rebuildChart();
+        updateSummary();
         m_chart->Redraw();
     }
 }
@@ -542,6 +568,14 @@ void CDataDlg::showListRows() {
         ++i;
     }
     onListSelection();
+}
+
+std::vector<int> CDataDlg::selectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : m_files->selectionModel()->selectedRows())
+        if (i.row() < static_cast<int>(m_list.rows().size())) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 int CDataDlg::selectedRow() const {
@@ -597,12 +631,14 @@ void CDataDlg::clearIfShownFileGone() {
 }
 
 void CDataDlg::clearShownDay() {
+    leaveSpan();
     m_loaded.clear();
     m_chart->SetReadoutSamples(nullptr, {});
     m_chart->ClearSeries();
     m_chart->SetCaption(QString());
     m_history->DeleteAllItems();
     for (QLineEdit* field : m_maxFields) field->clear();
+    showSummary(SpanSummary{}, quantities());
     setWindowTitle(t(kTitle));
     m_chart->Redraw();
 }
@@ -610,6 +646,8 @@ void CDataDlg::clearShownDay() {
 void CDataDlg::OpenRow(int row) {
     if (row < 0 || row >= static_cast<int>(m_list.rows().size())) return;
     const DatabaseRow r = m_list.rows()[size_t(row)];
+    leaveSpan(); // a single day: the day chart as it always was
+    m_pendingSpan.reset();
     setWindowTitle(t(kTitle));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const OpenOutcome outcome = m_loaded.open(prompt(), m_list.pathOf(r), r.fileName, m_options.dataVersion);
@@ -625,12 +663,27 @@ void CDataDlg::OpenRow(int row) {
     recomputeScales();
     rebuildChart();
     m_chart->SetCaption(t(kCaptionPrefix) + u8(r.recording ? r.name : r.fileName));
+    updateSummary();
     m_chart->Redraw();
 }
 
 void CDataDlg::rebuildHistory() {
     m_history->DeleteAllItems();
+    m_historySeconds.clear();
     int i = 0;
+    if (m_spanShown && m_span) {
+        // Every alarm of the span, with its date.
+        for (const SpanAlarm& a : m_span->alarms()) {
+            const _tagSTRUCT_ERR_INFO& e = dll_nErrInfo[a.bit];
+            m_history->InsertItem(i, u16(e.pszText), a.bit);
+            m_history->SetItemText(i, 1, u16(e.pszCode));
+            m_history->SetItemText(i, 2, u8(dateText(a.date)).left(6) + u8(a.time));
+            m_historySeconds.push_back(a.second);
+            ++i;
+        }
+        m_history->resizeColumnToContents(2);
+        return;
+    }
     for (const AlarmOnset& a : alarmOnsets(m_loaded.samples())) {
         const _tagSTRUCT_ERR_INFO& e = dll_nErrInfo[a.bit];
         m_history->InsertItem(i, u16(e.pszText), a.bit);
@@ -649,8 +702,13 @@ ChannelQuantities CDataDlg::quantities() const {
 void CDataDlg::recomputeScales() {
     m_chart->SetChannelScale({}, {});
     m_chart->SetChannelDivisors({1, 1, 1, 1, 1});
-    if (m_loaded.samples().empty()) return; // the Max fields keep their values
-    m_scales = m_loaded.lines().scales(quantities(), measureDividers());
+    if (m_spanShown && m_span) {
+        if (m_span->samples() == 0) return;
+        m_scales = m_span->scales(measureDividers());
+    } else {
+        if (m_loaded.samples().empty()) return; // the Max fields keep their values
+        m_scales = m_loaded.lines().scales(quantities(), measureDividers());
+    }
     if (m_scales.maxFields)
         for (int k = 0; k < 5; ++k) m_maxFields[k]->setText(QString::number(double((*m_scales.maxFields)[size_t(k)]), 'g', 7));
     m_chart->SetChannelScale(m_scales.maxima, m_scales.minima);
@@ -665,11 +723,21 @@ void CDataDlg::updateReadoutSource() {
         const _tagSTRUCT_MEASURE_INFO& m = dll_nMeasureInfo[q[k]];
         readout[k] = {q[k], u16(m.pszCode).toStdString(), m.nDivider};
     }
+    if (m_spanShown && m_span) {
+        std::shared_ptr<const LoadedSpan> span = m_span;
+        m_chart->SetReadoutSource([span](double t) { return span->sampleAt(t); }, readout);
+        return;
+    }
     m_chart->SetReadoutSamples(m_loaded.loaded() ? &m_loaded.samples() : nullptr, readout);
 }
 
 void CDataDlg::rebuildChart() {
     updateReadoutSource();
+    if (m_spanShown && m_span) {
+        for (int k = 0; k < 5; ++k) m_chart->SetChannelColor(k + 1, m_swatches[k]->GetColor().rgb(), false);
+        m_chart->RebuildLines(m_spanLines, m_span->quantities()); // the channels read, until a new reading ends
+        return;
+    }
     if (m_loaded.samples().empty()) {
         m_chart->ClearSeries();
         return;
@@ -684,6 +752,11 @@ void CDataDlg::SetQuantity(int channel, int comboIndex) {
     if (box->currentIndex() != comboIndex) box->setCurrentIndex(comboIndex);
     m_enables[channel - 1]->setChecked(true);
     m_chart->SetChannelVisible(channel, true);
+    if (m_spanShown || m_spanLoader.joinable()) {
+        updateSummary(); // the span is read again with the new channel
+        return;
+    }
+    updateSummary();
     recomputeScales();
     rebuildChart();
     m_chart->Redraw();
@@ -691,6 +764,13 @@ void CDataDlg::SetQuantity(int channel, int comboIndex) {
 
 void CDataDlg::OnHistoryDoubleClick(int row) {
     if (row < 0 || row >= m_history->GetItemCount()) return;
+    if (m_spanShown) {
+        if (row >= static_cast<int>(m_historySeconds.size())) return;
+        m_chart->CenterOnSecond(m_historySeconds[size_t(row)]); // the mouse tool stays
+        rebuildChart();
+        m_chart->Redraw();
+        return;
+    }
     const std::optional<TimeOfDay> time = parseHistoryTime(m_history->GetItemText(row, 2).toStdString());
     if (!time) return;
     m_chart->CenterOn(time->hour, time->minute, time->second); // the mouse tool stays

@@ -13,14 +13,26 @@
 #include <functional>
 #include <QHash>
 #include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include "ChannelScales.h"
 #include "DatabaseList.h"
+#include "ChartPicture.h"
 #include "LoadedDay.h"
+#include "LoadedSpan.h"
+#include "SpanLines.h"
 #include "RecorderSettings.h"
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
+class QLabel;
+class QTableWidget;
+class QTimer;
+class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -79,6 +91,21 @@ public:
     void OnSave();
     void SetQuantity(int channel, int comboIndex); // channel 1..5, 0 = "Nie"
     void OnHistoryDoubleClick(int row);
+
+    // A span of days (the span chooser beside the list, or several days
+    // selected in the list and "Pokaż"): read off the window thread, then the
+    // chart, alarm history, scales and summary show it as one time axis.
+    // Opening a single day leaves the span.
+    void ShowSpan(const DayDate& first, const DayDate& last);
+    void ShowSelectedDays();
+    void OnSpanChoice(int index);
+    bool spanLoading() const { return m_spanLoader.joinable(); }
+    bool spanShown() const { return m_spanShown; }
+    const LoadedSpan* span() const { return m_span.get(); }
+    // The chart as a picture: "" when written to `path` (.png or .pdf), else why not.
+    QString SaveChartPicture(const QString& path);
+    void SaveChartPictureAs();
+    void PrintChart();
     // The recorder has begun a new file (after midnight, or after Stop and
     // Record): the list takes in the finished day and the new recording, and
     // a chart that showed the running recording shows the new one.
@@ -92,6 +119,9 @@ public:
     const DatabaseList& list() const { return m_list; }
     ChannelQuantities quantities() const;
     QSize designSize() const { return m_designSize; }
+
+signals:
+    void spanShownChanged();
 
 public slots:
     void accept() override {} // Enter does nothing
@@ -124,6 +154,20 @@ private:
     void updateScrollSteps();
     void placeOnScreen();
     void startToolHooks(); // DataDlgToolHooks.cpp
+    std::vector<int> selectedRows() const;
+    // DataDlgSpan.cpp
+    void buildSpanControls(QVBoxLayout* listLayout);
+    QWidget* buildSummary();
+    void spanLoaded(std::shared_ptr<LoadedSpan> span, bool complete);
+    void cancelSpanLoad();
+    void leaveSpan();
+    QString spanCaption() const;
+    std::array<std::optional<int32_t>, 5> markerValues() const;
+    void updateSummary();
+    void showSummary(const SpanSummary& summary, const ChannelQuantities& quantities);
+    std::vector<QString> summaryLines() const;
+    // DataDlgPicture.cpp
+    ChartPictureContent pictureContent() const;
 
     DataDlgOptions m_options;
     Recorder* m_recorder = nullptr;
@@ -139,11 +183,28 @@ private:
     std::array<QLineEdit*, 5> m_maxFields{};
     std::array<CColorRect*, 5> m_swatches{};
     std::array<QCheckBox*, 5> m_enables{};
+    std::array<QLineEdit*, 5> m_markers{};
+    QComboBox* m_spanChoice = nullptr;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QLabel* m_spanStatus = nullptr;
+    QTimer* m_spanProgress = nullptr;
+    QTableWidget* m_summary = nullptr;
+    QLabel* m_motorSummary = nullptr;
     QLineEdit* m_interval = nullptr;
     QCheckBox* m_autoRecord = nullptr;
 
     DatabaseList m_list;
     LoadedDay m_loaded;
+    // The span shown (m_spanShown), its lines, and the one being read.
+    std::shared_ptr<LoadedSpan> m_span;
+    SpanLines m_spanLines;
+    bool m_spanShown = false;
+    std::optional<std::pair<DayDate, DayDate>> m_pendingSpan;
+    std::thread m_spanLoader;
+    std::atomic<bool> m_spanCancel{false};
+    std::atomic<int> m_spanDone{0}, m_spanTotal{0};
+    std::vector<int> m_historySeconds; // span second of each alarm row
     ChannelScales m_scales;
     RecorderSettings m_settings;
     QColor m_background, m_text;

@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QWheelEvent>
 
+#include "ChartGrid.h"
 #include "DatabaseIcons.h"
 
 namespace relvo7::history::ui {
@@ -67,34 +68,64 @@ void CGraphMix::AddPoint(int k, int32_t value, int t, QRgb colour) {
 }
 
 void CGraphMix::RebuildLines(DayLines& lines, const ChannelQuantities& quantities) {
-    ++m_lineBuilds;
     lines.prepare(quantities);
+    rebuildLayers(lines.generation(), quantities, [&](size_t k) {
+        return lines.channelLine(m_view, quantities[k], m_max[k], m_min[k]);
+    });
+}
+
+void CGraphMix::RebuildLines(SpanLines& lines, const ChannelQuantities& quantities) {
+    lines.prepare(m_view);
+    rebuildLayers(lines.generation(), quantities, [&](size_t k) {
+        return lines.channelLine(m_view, static_cast<int>(k), m_max[k], m_min[k]);
+    });
+}
+
+void CGraphMix::rebuildLayers(uint64_t generation, const ChannelQuantities& quantities,
+                              const std::function<std::vector<Segment>(size_t)>& line) {
+    ++m_lineBuilds;
     for (size_t k = 0; k < 5; ++k) {
         // A channel without a line is an empty layer whatever the view.
         const LayerSource source = channelDrawn(quantities[k], m_max[k], m_min[k])
-                                       ? LayerSource{lines.generation(), quantities[k], m_max[k], m_min[k],
-                                                     m_colours[k], m_view.ViewStart(), m_view.ViewEnd()}
+                                       ? LayerSource{generation, quantities[k], m_max[k], m_min[k], m_colours[k],
+                                                     m_view.ViewStart(), m_view.ViewEnd()}
                                        : LayerSource{};
         if (m_layerSources[k] == source) continue;
-        m_layers.redraw(static_cast<int>(k), lines.channelLine(m_view, quantities[k], m_max[k], m_min[k]),
-                        m_colours[k]);
+        m_layers.redraw(static_cast<int>(k), source.quantity < 0 ? std::vector<Segment>{} : line(k), m_colours[k]);
         m_layerSources[k] = source;
         ++m_layerDraws[k];
     }
 }
 
+QImage CGraphMix::picture(const ChartPictureContent& content) const {
+    return chartPicture(m_grid, m_layers, m_visible, content);
+}
+
 void CGraphMix::SetReadoutSamples(const std::vector<_tagSTRUCT_DATA>* samples,
                                   const std::array<ReadoutQuantity, 5>& quantities) {
     m_samples = samples;
+    m_sampleAt = nullptr;
+    m_readoutQuantities = quantities;
+}
+
+void CGraphMix::SetReadoutSource(std::function<std::optional<_tagSTRUCT_DATA>(double)> sampleAt,
+                                 const std::array<ReadoutQuantity, 5>& quantities) {
+    m_samples = nullptr;
+    m_sampleAt = std::move(sampleAt);
     m_readoutQuantities = quantities;
 }
 
 std::vector<std::pair<int, QString>> CGraphMix::readout() const {
     std::vector<std::pair<int, QString>> lines;
-    if (!m_samples) return lines;
-    const std::optional<size_t> i = sampleInForce(*m_samples, m_view.cursorTime(m_cursor.x));
-    if (!i) return lines;
-    const _tagSTRUCT_DATA& sample = (*m_samples)[*i];
+    std::optional<_tagSTRUCT_DATA> found;
+    if (m_sampleAt) {
+        found = m_sampleAt(m_view.cursorTime(m_cursor.x));
+    } else if (m_samples) {
+        if (const std::optional<size_t> i = sampleInForce(*m_samples, m_view.cursorTime(m_cursor.x)))
+            found = (*m_samples)[*i];
+    }
+    if (!found) return lines;
+    const _tagSTRUCT_DATA& sample = *found;
     for (int k = 0; k < 5; ++k) {
         const auto c = static_cast<size_t>(k);
         if (!m_visible[c] || m_readoutQuantities[c].index < 0) continue;
@@ -144,39 +175,7 @@ void CGraphMix::SetCaption(const QString& text) { m_caption = text; }
 
 void CGraphMix::drawGrid() {
     ++m_gridDraws;
-    const ChartGeometry& g = m_view.geometry();
-    m_grid.fill(QColor::fromRgb(kChartBackground));
-    QPainter p(&m_grid);
-    p.setFont(font());
-    QPen solid(Qt::black, 1);
-    solid.setCosmetic(true);
-    QPen dashed = solid;
-    dashed.setStyle(Qt::DashLine);
-    p.setPen(solid);
-    p.drawLine(g.plotLeft, g.plotTop, g.plotLeft, g.plotBottom);
-    for (int i = 1; i <= kChartRows; ++i) {
-        const int y = g.plotBottom - i * g.rowHeight;
-        if (i % 5 == 0) {
-            p.drawLine(g.plotLeft - 15, y, g.plotLeft, y);
-            p.setPen(dashed);
-            p.drawLine(g.plotLeft, y, g.plotRight, y);
-            p.setPen(solid);
-        } else {
-            p.drawLine(g.plotLeft - 5, y, g.plotLeft, y);
-        }
-    }
-    p.drawLine(g.plotLeft, g.plotBottom, g.plotRight, g.plotBottom);
-    for (int j = 0; j <= kChartColumns; ++j) {
-        const int x = g.plotLeft + j * g.columnWidth;
-        if (j % 10 == 0) {
-            p.drawLine(x, g.plotBottom - 10, x, g.plotBottom);
-            const QString label = u8(m_view.columnLabel(j));
-            p.drawText(boxRect(m_view.columnLabelBox(j, static_cast<int>(label.size()))),
-                       Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, label);
-        } else {
-            p.drawLine(x, g.plotBottom - 5, x, g.plotBottom);
-        }
-    }
+    drawChartGrid(m_grid, m_view, font());
 }
 
 void CGraphMix::compose(QImage& target) {

@@ -12,13 +12,17 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "ChartGrid.h"
 #include "ChartLayers.h"
+#include "ChartPicture.h"
 #include "ChartView.h"
 #include "CursorReadout.h"
 #include "LinePyramid.h"
+#include "SpanLines.h"
 
 namespace relvo7::history::ui {
 
@@ -46,11 +50,16 @@ public:
     // the layers whose data, quantity, scale, colour or view changed since
     // they were drawn are drawn again.
     void RebuildLines(DayLines& lines, const ChannelQuantities& quantities);
+    // The same over a span of days (the view's own lines: pyramids or samples).
+    void RebuildLines(SpanLines& lines, const ChannelQuantities& quantities);
 
     // What the cursor readout reads: the loaded samples (owned by the dialog,
     // kept alive while set; null clears) and the quantity of each channel.
     void SetReadoutSamples(const std::vector<_tagSTRUCT_DATA>* samples,
                            const std::array<ReadoutQuantity, 5>& quantities);
+    // Over a span: the sample at a span second comes from `sampleAt`.
+    void SetReadoutSource(std::function<std::optional<_tagSTRUCT_DATA>(double)> sampleAt,
+                          const std::array<ReadoutQuantity, 5>& quantities);
     // The readout texts at the cursor, channel order, for each channel shown (tests).
     std::vector<std::pair<int, QString>> readout() const;
 
@@ -88,6 +97,8 @@ public:
     int layerDraws(int k) const { return m_layerDraws[static_cast<size_t>(k - 1)]; }
     // The composed picture as painted (tests and screenshots).
     QImage composed();
+    // The chart as a picture for saving and printing (no cursor or rectangle).
+    QImage picture(const ChartPictureContent& content) const;
 
 signals:
     // The view changed by mouse or wheel: the lines are to be rebuilt.
@@ -105,6 +116,8 @@ protected:
 
 private:
     void drawGrid();
+    void rebuildLayers(uint64_t generation, const ChannelQuantities& quantities,
+                       const std::function<std::vector<Segment>(size_t)>& line);
     void afterViewChange();
     void compose(QImage& target);
     void updateCursorShape();
@@ -119,6 +132,7 @@ private:
     std::array<ChartPoint, 5> m_pen{};
     int m_mouseMode = MouseModeNone;
     const std::vector<_tagSTRUCT_DATA>* m_samples = nullptr;
+    std::function<std::optional<_tagSTRUCT_DATA>(double)> m_sampleAt;
     std::array<ReadoutQuantity, 5> m_readoutQuantities{};
     ChartPoint m_cursor{0, 0};
     QRect m_zoomRect;
@@ -142,7 +156,5 @@ private:
     int m_lineBuilds = 0;
 };
 
-// The background of the grid and the channel layers: red 255, green 255, blue 240.
-inline constexpr QRgb kChartBackground = 0xFFFFFFF0u;
 
 } // namespace relvo7::history::ui
