@@ -17,8 +17,9 @@ namespace relvo7::history {
 namespace {
 
 constexpr int kDaySecondsInt = 86400;
-constexpr int kAlarmBitEAd = 17; // "Zatrzymanie silnika bez ponownego rozruchu"
-constexpr int kAlarmBitEOd = 18; // "Zatrzymanie silnika z ponownym rozruchem"
+// A trip: the onset of a protection (alarm bits 0-15) or of "EAd" / "EOd"
+// (bits 17, 18: the relay stopped the motor).
+constexpr uint32_t kTripAlarms = 0x0000FFFFu | 1u << 17 | 1u << 18;
 
 uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
@@ -207,7 +208,7 @@ FileDigest digestFile(const SpanFile& file, int dayOffset, const LoadedSpan::Opt
                 SYSTEMTIME at{};
                 at.wHour = be16(r + 2), at.wMinute = be16(r + 4), at.wSecond = be16(r + 6);
                 dg.alarms.push_back({b, file.date, sampleTimeText(at), t});
-                if (b == kAlarmBitEAd || b == kAlarmBitEOd) ++dg.motor.trips;
+                if (kTripAlarms & bit) ++dg.motor.trips;
                 remembered |= bit;
             } else {
                 remembered &= ~bit;

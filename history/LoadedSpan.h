@@ -51,7 +51,7 @@ struct ChannelSummary {
 };
 struct MotorSummary {
     int starts = 0;            // stopped -> running between two samples of one recording
-    int trips = 0;             // onsets of "EAd" / "EOd" (the relay stopped the motor)
+    int trips = 0;             // onsets of a protection alarm or of "EAd" / "EOd"
     int64_t secondsRun = 0;    // time between samples taken while a phase current flowed
 };
 struct SpanSummary {

@@ -165,7 +165,7 @@ private:
     std::array<std::optional<int32_t>, 5> markerValues() const;
     void updateSummary();
     void showSummary(const SpanSummary& summary, const ChannelQuantities& quantities);
-    std::vector<QString> summaryLines() const;
+    std::array<bool, 5> markerSet() const;
     // DataDlgPicture.cpp
     ChartPictureContent pictureContent() const;
 
@@ -205,6 +205,7 @@ private:
     std::atomic<bool> m_spanCancel{false};
     std::atomic<int> m_spanDone{0}, m_spanTotal{0};
     std::vector<int> m_historySeconds; // span second of each alarm row
+    std::vector<std::string> m_summaryNotes; // the summary shown, as pictures carry it
     ChannelScales m_scales;
     RecorderSettings m_settings;
     QColor m_background, m_text;

@@ -54,7 +54,7 @@ ChartPictureContent CDataDlg::pictureContent() const {
                                   .arg(m_scales.maxima[k] / divider, 0, 'g', 6);
         c.channels.push_back({u8(quantityChoiceText(m)), m_chart->channelColor(int(k) + 1), scale});
     }
-    c.notes = summaryLines();
+    for (const std::string& note : m_summaryNotes) c.notes.push_back(u8(note));
     return c;
 }
 

@@ -25,6 +25,7 @@
 #include "Recorder.h"
 #include "SpanDates.h"
 #include "SpanTexts.h"
+#include "SummaryText.h"
 #include "relvo7link.h"
 
 namespace relvo7::history::ui {
@@ -36,18 +37,6 @@ QString u16(const char16_t* s) { return s ? QString::fromUtf16(s) : QString(); }
 DayDate dayOf(const QDate& d) { return {d.day(), d.month(), d.year()}; }
 QDate qdateOf(const DayDate& d) { return QDate(d.year, d.month, d.day); }
 
-int decimalsOf(int32_t divider) {
-    int decimals = 0;
-    for (int32_t d = divider; d >= 10 && decimals < 6; d /= 10) ++decimals;
-    return decimals;
-}
-QString displayValue(double raw, int32_t divider) {
-    const int32_t d = divider != 0 ? divider : 1;
-    return QString::number(raw / d, 'f', decimalsOf(d));
-}
-QString hoursText(int64_t seconds) {
-    return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'));
-}
 } // namespace
 
 void CDataDlg::buildSpanControls(QVBoxLayout* listLayout) {
@@ -276,7 +265,6 @@ void CDataDlg::updateSummary() {
 
 void CDataDlg::showSummary(const SpanSummary& s, const ChannelQuantities& q) {
     m_summary->setRowCount(0);
-    const bool markers = std::any_of(m_markers.begin(), m_markers.end(), [](QLineEdit* e) { return !e->text().isEmpty(); });
     for (size_t k = 0; k < 5; ++k) {
         if (q[k] < 0 || q[k] >= kDayFileValueCount) continue;
         const _tagSTRUCT_MEASURE_INFO& m = dll_nMeasureInfo[q[k]];
@@ -289,28 +277,19 @@ void CDataDlg::showSummary(const SpanSummary& s, const ChannelQuantities& q) {
             m_summary->setItem(row, column, item);
         };
         cell(0, u16(m.pszCode) + (m.pszUnit && *m.pszUnit ? QStringLiteral(" [%1]").arg(u16(m.pszUnit)) : QString()));
-        cell(1, c.any ? displayValue(c.min, m.nDivider) : QString());
-        cell(2, c.any ? displayValue(c.max, m.nDivider) : QString());
-        cell(3, c.any ? displayValue(c.mean, m.nDivider) : QString());
-        cell(4, markers && !m_markers[k]->text().isEmpty() ? hoursText(c.secondsAbove) : QString());
+        cell(1, c.any ? u8(displayValue(c.min, m.nDivider)) : QString());
+        cell(2, c.any ? u8(displayValue(c.max, m.nDivider)) : QString());
+        cell(3, c.any ? u8(displayValue(c.mean, m.nDivider)) : QString());
+        cell(4, !m_markers[k]->text().isEmpty() ? u8(durationText(c.secondsAbove)) : QString());
     }
-    m_motorSummary->setText(
-        t(kSummaryMotor).arg(s.motor.starts).arg(s.motor.trips).arg(hoursText(s.motor.secondsRun)));
+    m_motorSummary->setText(u8(motorNote(s.motor)));
+    m_summaryNotes = summaryNotes(s, q, markerSet());
 }
 
-std::vector<QString> CDataDlg::summaryLines() const {
-    std::vector<QString> lines;
-    for (int row = 0; row < m_summary->rowCount(); ++row) {
-        QStringList cells;
-        for (int c = 0; c < m_summary->columnCount(); ++c) {
-            const QTableWidgetItem* item = m_summary->item(row, c);
-            if (item && !item->text().isEmpty())
-                cells << (c == 0 ? item->text() : m_summary->horizontalHeaderItem(c)->text() + QLatin1Char(' ') + item->text());
-        }
-        lines.push_back(cells.join(QStringLiteral("   ")));
-    }
-    lines.push_back(m_motorSummary->text());
-    return lines;
+std::array<bool, 5> CDataDlg::markerSet() const {
+    std::array<bool, 5> set{};
+    for (size_t k = 0; k < 5; ++k) set[k] = !m_markers[k]->text().isEmpty();
+    return set;
 }
 
 } // namespace relvo7::history::ui

@@ -94,12 +94,13 @@ TEST_F(DataDlgSpanTest, TheLastSevenDaysAsOneChartWithDatedAlarmsAndASummary) {
     ASSERT_EQ(readout.size(), 1u);
     EXPECT_EQ(readout[0].second, QStringLiteral("iF1 12.5")); // sample 150 of the day 1 ago: 100 + 15 + 10
 
-    // Summary: iF1 over the three days, the motor ran through each recording.
+    // Summary: iF1 over the three days, the motor ran through each recording,
+    // each day's protection alarm (bit 3) a trip.
     auto* summary = d->control<QTableWidget>(1206);
     ASSERT_EQ(summary->rowCount(), 1);
     EXPECT_EQ(summary->item(0, 1)->text(), QStringLiteral("11.0"));
     EXPECT_EQ(summary->item(0, 2)->text(), QStringLiteral("28.9"));
-    EXPECT_EQ(d->control<QLabel>(1207)->text(), QStringLiteral("Rozruchy: 0   Wyłączenia: 0   Czas pracy: 2 h 29 min"));
+    EXPECT_EQ(d->control<QLabel>(1207)->text(), QStringLiteral("Rozruchy: 0   Wyłączenia: 3   Czas pracy: 2 h 29 min"));
 
     // A single day leaves the span: the day chart as before.
     d->OpenRow(0);
