@@ -16,6 +16,7 @@
 #include "ParamCatalogue.h"
 #include "ParameterTransfer.h"
 #include "Verb.h"
+#include "WritePlan.h"
 #include "relvo7link.h"
 
 namespace relvo7::cli {
@@ -259,6 +260,21 @@ int runDiff(const Args& args) {
     return diffs.empty() ? ExitOk : ExitDiffers;
 }
 
+// The dialog's marks of values that stop the motor or take its protection away.
+std::string riskWarning(WriteRisk risk) {
+    switch (risk) {
+    case WriteRisk::MotorCannotStart: return "  ** WARNING: rated current 0, the relay will not start the motor";
+    case WriteRisk::ProtectionOff: return "  ** WARNING: protection switched off";
+    case WriteRisk::SensorOff: return "  ** WARNING: temperature sensor switched off";
+    case WriteRisk::RemoteControlOff: return "  ** WARNING: remote control switched off";
+    case WriteRisk::LinkOff: return "  ** WARNING: the relay stops communicating";
+    case WriteRisk::FactoryReset: return "  ** WARNING: factory reset (rated current 0, the motor will not start)";
+    case WriteRisk::AnalogControl: return "  ** WARNING: the analog input will switch the motor off";
+    case WriteRisk::None: break;
+    }
+    return "";
+}
+
 bool confirm(const std::string& question) {
     std::cerr << question << " [y/N] " << std::flush;
     std::string answer;
@@ -338,7 +354,8 @@ int runWrite(const Args& args) {
     if (!json)
         for (const Planned& p : plan)
             std::cout << p.item->GetRegister() << "  " << splitUnit(*p.item).name << ": "
-                      << withUnit(*p.item, p.before) << " -> " << withUnit(*p.item, p.value) << "\n";
+                      << withUnit(*p.item, p.before) << " -> " << withUnit(*p.item, p.value)
+                      << riskWarning(RiskOf(p.item->GetRegister(), p.before, p.value)) << "\n";
     if (!args.flag("--yes")) {
         if (!isatty(STDIN_FILENO))
             return fail("params write", "not confirmed (no terminal; give --yes); nothing written");

@@ -66,6 +66,8 @@ inline constexpr char16_t kFailureTooWide[] = u"Wartość %1 nie mieści się w 
 // The end of a write, under kWriteDoneText (how many, which failed).
 inline constexpr char16_t kWrittenCount[] = u"Zapisano parametrów: %1.";
 inline constexpr char16_t kWriteFailedList[] = u"Nie zapisano:\r\n%1";
+// What a write changed on the relay ("[152] ind: 40 → 0; ...").
+inline constexpr char16_t kChangedOnRelay[] = u"Zmienione w urządzeniu: %1.";
 // The filter of the file dialogs in Qt's form.
 inline constexpr char16_t kFileFilter[] = u"Plik ustawień RELVO-7 (*.relvo7)";
 

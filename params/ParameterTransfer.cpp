@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 
 namespace relvo7::params {
@@ -47,10 +48,27 @@ QString FailureReason(int result, uint32_t exceptionCode, bool write)
     }
 }
 
-QString WriteCompletionText(const WriteReport& report)
+bool TransferObserver::confirmWrite(const WritePlan& plan)
+{
+    return ask({WritePlanCaption(), WritePlanText(plan), PromptIcon::Warning, PromptYes | PromptNo, PromptNo}) ==
+           PromptYes;
+}
+
+QString WriteCompletionText(const WriteReport& report, const WritePlan* plan)
 {
     QString text = QString::fromUtf16(texts::kWriteDoneText) + QStringLiteral("\r\n") +
                    QString::fromUtf16(texts::kWrittenCount).arg(report.written);
+    if (plan) {
+        // What the relay holds now that it did not before, short: "[152] ind: 40 → 0".
+        QStringList changed;
+        for (const PlannedWrite& w : plan->writes) {
+            if (w.changes() && std::find(report.writtenItems.begin(), report.writtenItems.end(), w.item) !=
+                                   report.writtenItems.end())
+                changed << ShortChangeLine(w);
+        }
+        if (!changed.isEmpty())
+            text += QStringLiteral("\r\n") + QString::fromUtf16(texts::kChangedOnRelay).arg(changed.join(QStringLiteral("; ")));
+    }
     if (!report.failed.empty()) {
         QStringList names;
         for (const CValueMinMaxSubProp* item : report.failed)
@@ -152,6 +170,48 @@ TransferEnd ReadAllParameters(ParameterTree& tree, RegisterLink& link, const Tra
     return TransferEnd::Completed;
 }
 
+TransferEnd PlanWrite(ParameterTree& tree, RegisterLink& link, const TransferSettingsSource& settings,
+                      bool writeChangedOnly, TransferObserver& observer, const std::atomic<bool>* stop,
+                      WritePlan& plan)
+{
+    plan.deviceAddress = settings().deviceAddress;
+    plan.writes.clear();
+    observer.progress(0);
+    const int n = tree.GetPropertyCount();
+    for (int i = 0; i < n; ++i) {
+        observer.progress(i * 100 / n);
+        ParameterGroup& group = tree.GetProperty(i);
+        for (int j = 0; j < group.GetSubItemsCount(); ++j) {
+            CValueMinMaxSubProp& item = group.GetSubItem(j);
+            if (!item.IsEnabled() || item.kind() == ItemKind::Other || (writeChangedOnly && !item.IsChanged()))
+                continue;
+            std::optional<int32_t> relayValue;
+            for (;;) {
+                if (stopped(stop))
+                    return TransferEnd::Stopped;
+                int32_t value = 0;
+                int result = 0;
+                if (ReadRegister(link, settings, item.GetRegister(), value, &result) == 0) {
+                    relayValue = value;
+                    break;
+                }
+                const QString reason = FailureReason(result, link.deviceError(), false);
+                const Choice c = choiceOf(observer.ask(registerQuestion(texts::kReadErrorText, item, reason)));
+                if (c == Choice::Cancel) {
+                    observer.progress(0);
+                    return TransferEnd::Cancelled;
+                }
+                if (c == Choice::Continue)
+                    break; // the relay's value stays unknown
+            }
+            const int32_t newValue = item.registerValue();
+            plan.writes.push_back({&item, relayValue, newValue, RiskOf(item.GetRegister(), relayValue, newValue)});
+        }
+    }
+    observer.progress(0);
+    return TransferEnd::Completed;
+}
+
 TransferEnd WriteAllParameters(ParameterTree& tree, RegisterLink& link, const TransferSettingsSource& settings,
                                bool writeChangedOnly, TransferObserver& observer, const std::atomic<bool>* stop,
                                WriteReport* report)
@@ -180,6 +240,7 @@ TransferEnd WriteAllParameters(ParameterTree& tree, RegisterLink& link, const Tr
                 if (fits && WriteRegister(link, settings, item.GetRegister(), value, &result) == 0) {
                     item.SetChanged(false, true);
                     ++done.written;
+                    done.writtenItems.push_back(&item);
                     break;
                 }
                 const QString reason = fits ? FailureReason(result, link.deviceError(), true)
@@ -255,10 +316,16 @@ void ParameterTransfer::run(TransferJob job, bool writeChangedOnly)
                             PromptOk, PromptOk});
         break;
     case TransferJob::Write: {
+        // Nothing is sent before the user has seen what changes on the relay.
+        WritePlan plan;
         WriteReport report;
-        end = WriteAllParameters(m_tree, m_link, m_settings, writeChangedOnly, m_observer, &m_stop, &report);
-        if (end != TransferEnd::Stopped)
-            m_observer.ask({QString::fromUtf16(texts::kDialogTitle), WriteCompletionText(report),
+        end = PlanWrite(m_tree, m_link, m_settings, writeChangedOnly, m_observer, &m_stop, plan);
+        if (end == TransferEnd::Completed && !plan.writes.empty() && !m_observer.confirmWrite(plan))
+            end = TransferEnd::Declined;
+        if (end == TransferEnd::Completed)
+            end = WriteAllParameters(m_tree, m_link, m_settings, writeChangedOnly, m_observer, &m_stop, &report);
+        if (end != TransferEnd::Stopped && end != TransferEnd::Declined)
+            m_observer.ask({QString::fromUtf16(texts::kDialogTitle), WriteCompletionText(report, &plan),
                             report.failed.empty() ? PromptIcon::Information : PromptIcon::Warning, PromptOk,
                             PromptOk});
         break;

@@ -14,6 +14,7 @@
 // window. relvo7ctl calls the synchronous functions below directly.
 #include "ParameterTree.h"
 #include "Prompt.h"
+#include "WritePlan.h"
 
 #include <atomic>
 #include <cstdint>
@@ -76,6 +77,10 @@ public:
     // default), the completion message and the restart question. Blocks until
     // answered. By default the program-wide prompt.
     virtual PromptButton ask(const PromptRequest& request) { return prompt().ask(request); }
+    // Before a write sends anything: what will change on the relay (its
+    // values read just now), the risky values marked. true: write. By default
+    // asked through ask() with WritePlanText (Yes / No, No by default).
+    virtual bool confirmWrite(const WritePlan& plan);
     // Restart: false when the 2 s pause begins, true when it ends.
     virtual void windowEnabled(bool /*enabled*/) {}
     // The job's last call.
@@ -94,10 +99,20 @@ int WriteRegister(RegisterLink& link, const TransferSettingsSource& settings, in
 // and the items it gave up on (Continue, or the one a Cancel stopped at).
 struct WriteReport {
     int written = 0;
+    std::vector<const CValueMinMaxSubProp*> writtenItems;
     std::vector<const CValueMinMaxSubProp*> failed;
 };
-// "Proces zapisu ... zakończony." with how many were written and which failed.
-QString WriteCompletionText(const WriteReport& report);
+// "Proces zapisu ... zakończony." with how many were written, what changed on
+// the relay ("[152] ind: 40 → 0", from the plan when given) and which failed.
+QString WriteCompletionText(const WriteReport& report, const WritePlan* plan = nullptr);
+
+// Before a write: the relay's value of every item the write would send
+// (writeChangedOnly: the marked ones), read one by one with the read's
+// per-register question (Continue: the value stays unknown), and the risk of
+// each new value. Nothing is written and no value or mark changes.
+TransferEnd PlanWrite(ParameterTree& tree, RegisterLink& link, const TransferSettingsSource& settings,
+                      bool writeChangedOnly, TransferObserver& observer, const std::atomic<bool>* stop,
+                      WritePlan& plan);
 
 // The two passes over the tree, without the completion message. stop, when
 // given, is looked at before every register. The per-register question names
@@ -124,8 +139,10 @@ public:
     // Button 1173 (and the automatic read on opening): read all, then
     // "Proces odczytu ... zakończony.". false when a job is running.
     bool startRead();
-    // Button 1174: write all or the changed ones, then "Proces zapisu ...
-    // zakończony." with how many were written and which failed.
+    // Button 1174: the relay's values of what would be written are read and
+    // the changes confirmed (confirmWrite; No ends as Declined, nothing
+    // sent); then write all or the changed ones, then "Proces zapisu ...
+    // zakończony." with what was written and what failed.
     bool startWrite(bool writeChangedOnly);
     // Button 1179.
     bool startRestart();

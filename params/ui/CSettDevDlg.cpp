@@ -24,6 +24,9 @@
 #include <QVBoxLayout>
 
 #include "WrapButton.h"
+#include "WriteConfirmDlg.h"
+#include "core/GuiThread.h"
+#include "ScreenFit.h"
 
 namespace relvo7::params::ui {
 
@@ -179,9 +182,12 @@ void CSettDevDlg::buildControls()
     connect(close, &QPushButton::clicked, this, [this] { requestClose(); });
     connect(m_changedOnly, &QCheckBox::toggled, this, [this](bool on) { m_bWriteChangedOnly = on; });
 
-    // About the size of the 401 x 431 dialog units of the layout.
+    // About the size of the 401 x 431 dialog units of the layout, but never
+    // beyond the screen (at 1024 x 768 the grid gets less height and scrolls;
+    // the title bar and the buttons stay on the screen).
     const int unit = fontMetrics().averageCharWidth();
-    resize(qMax(unit * 401 / 4 + 40, 560), qMax(fontMetrics().height() * 431 / 8, 640));
+    resize(FitSize(QSize(qMax(unit * 401 / 4 + 40, 560), qMax(fontMetrics().height() * 431 / 8, 640)),
+                   ScreenArea(this)));
 }
 
 void CSettDevDlg::applyColours()
@@ -258,6 +264,16 @@ void CSettDevDlg::progress(int position)
 {
     QMetaObject::invokeMethod(m_progress, [bar = m_progress, position] { bar->setValue(position); },
                               Qt::QueuedConnection);
+}
+
+bool CSettDevDlg::confirmWrite(const WritePlan& plan)
+{
+    bool confirmed = false;
+    RunOnGuiThread([&] {
+        WriteConfirmDlg question(plan, this);
+        confirmed = question.exec() == QDialog::Accepted;
+    });
+    return confirmed;
 }
 
 void CSettDevDlg::windowEnabled(bool enabled)

@@ -82,6 +82,7 @@ private:
 
     // TransferObserver: called on the worker, posted to the window thread.
     void progress(int position) override;
+    bool confirmWrite(const WritePlan& plan) override; // WriteConfirmDlg on the window thread
     void windowEnabled(bool enabled) override;
     void finished(TransferJob job, TransferEnd end) override;
 

@@ -6,7 +6,10 @@
 //                                  once offline), type text into the register's
 //                                  value editor and press Enter;
 //   RELVO7_PARAMS_SHOT=<file.png>  then grab the dialog into the file;
-//   RELVO7_PARAMS_WRITE=1          then write the changed parameters;
+//   RELVO7_PARAMS_WRITE=1          then write the changed parameters
+//                                  (the question before the write is
+//                                  grabbed into RELVO7_PARAMS_CONFIRM_SHOT
+//                                  when set, then confirmed);
 //   RELVO7_PARAMS_VERSION_SHOT=<file.png>  offline: grab the version choice
 //                                  into the file before confirming it.
 // The dialog's completion messages are answered with OK meanwhile, and the
@@ -17,6 +20,7 @@
 #include "ParameterGrid.h"
 #include "ParameterGridModel.h"
 #include "ParameterTexts.h"
+#include "WriteConfirmDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,6 +51,14 @@ void answerCompletionMessages(QObject* owner)
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal); box && isCompletionText(box->text()) && box->defaultButton())
             box->defaultButton()->click();
+        if (auto* question = qobject_cast<WriteConfirmDlg*>(modal); question && question->isVisible()) {
+            const QString shot = qEnvironmentVariable("RELVO7_PARAMS_CONFIRM_SHOT");
+            if (!shot.isEmpty()) {
+                const bool saved = question->grab().save(shot);
+                std::fprintf(stderr, "write question screenshot %s: %s\n", saved ? "saved" : "NOT saved", qPrintable(shot));
+            }
+            question->writeButton()->click();
+        }
         if (auto* choice = qobject_cast<CFirmwareDlg*>(modal); choice && choice->isVisible()) {
             const QString shot = qEnvironmentVariable("RELVO7_PARAMS_VERSION_SHOT");
             if (!shot.isEmpty()) {

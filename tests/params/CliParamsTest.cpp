@@ -160,6 +160,14 @@ TEST_F(CliParams, WriteAsksFirstRefusesValuesOutOfRangeAndNeverWritesDisabledOne
     EXPECT_TRUE(all.out.ends_with("],\"failed\":[],\"notTried\":[]}\n")) << all.out;
     EXPECT_EQ(sim_.registerValue(152), 40);
     EXPECT_EQ(sim_.registerValue(209), 0);
+
+    // A value that stops the motor is marked in the list shown before the write.
+    replaceLine(QString::fromStdString(a), "152=40", "152=0");
+    CtlRun stop = relvo7ctl("params write --yes " + a + tcp_);
+    EXPECT_EQ(stop.status, 0) << stop.out;
+    EXPECT_NE(stop.out.find(": 40 A -> 0 A  ** WARNING: rated current 0, the relay will not start the motor\n"),
+              std::string::npos)
+        << stop.out;
 }
 
 // A register whose attempts all fail stops the write; the output names what

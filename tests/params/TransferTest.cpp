@@ -239,19 +239,25 @@ TEST(TransferWrite, TheEndSaysHowManyWereWrittenAndWhichFailed)
     }
     relay.sim->failRegister(153, 4);
     CountingLink link;
-    RecordingObserver observer({PromptContinue, PromptContinue});
+    // 153 cannot be read before the write either (Continue: its value stays
+    // unknown), then the changes are confirmed, then two writes fail.
+    RecordingObserver observer({PromptContinue, PromptYes, PromptContinue, PromptContinue});
     ParameterTransfer transfer(tree, link, fixedSettings(1), observer);
     ASSERT_TRUE(transfer.startWrite(true));
     EXPECT_EQ(observer.waitFinished(1), TransferEnd::Completed);
     transfer.wait();
-    ASSERT_EQ(observer.prompt.shown().size(), 3);
-    EXPECT_TRUE(observer.prompt.shown()[1].text.endsWith(
+    ASSERT_EQ(observer.prompt.shown().size(), 5);
+    EXPECT_TRUE(observer.prompt.shown()[1].text.contains(QString::fromUtf8(
+        "[153] tSi : Okres, za który mierzona jest średnia wartość prądu [s]: ? → 70")));
+    EXPECT_TRUE(observer.prompt.shown()[3].text.endsWith(
         QString::fromUtf8("\r\nUrządzenie odrzuciło żądanie: wyjątek Modbus 4 (awaria urządzenia).")));
-    const PromptRequest end = observer.prompt.shown()[2];
+    const PromptRequest end = observer.prompt.shown()[4];
     EXPECT_EQ(end.caption, QStringLiteral("Parametry RELVO-7"));
     EXPECT_EQ(end.icon, PromptIcon::Warning);
     EXPECT_EQ(end.text, QString::fromUtf8("Proces zapisu parametrów do urządzenia został zakończony.\r\n"
-                                          "Zapisano parametrów: 2.\r\nNie zapisano:\r\n"
+                                          "Zapisano parametrów: 2.\r\n"
+                                          "Zmienione w urządzeniu: [152] ind: 0 → 30; [154] i^P: 0 → 1.\r\n"
+                                          "Nie zapisano:\r\n"
                                           "[151] tnt : Prąd znamionowy PP [A]\r\n"
                                           "[153] tSi : Okres, za który mierzona jest średnia wartość prądu [s]"));
 
@@ -267,6 +273,87 @@ TEST(TransferWrite, TheEndSaysHowManyWereWrittenAndWhichFailed)
     EXPECT_EQ(report.failed[0]->GetRegister(), 151);
     EXPECT_TRUE(cancel.prompt.shown()[0].text.endsWith(QString::fromUtf8(
         "\r\nUrządzenie nie odpowiedziało w wyznaczonym czasie; wartość mogła jednak zostać zapisana.")));
+}
+
+// Nothing reaches the relay before the user has seen what changes there:
+// each register with the relay's value read just now and the new one, the
+// values that stop the motor or take its protection away marked.
+TEST(TransferWrite, TheChangesAreShownWithTheirRisksAndNothingIsSentWithoutYes)
+{
+    SimRelay relay(21);
+    ASSERT_TRUE(relay.opened);
+    relay.sim->setRegister(152, 40); // rated current 40 A
+    relay.sim->setRegister(192, 1);  // temperature sensor 1 in the motor
+    relay.sim->setRegister(221, 1);  // remote control on
+    ParameterTree tree = BuildParameterTree(21);
+    CountingLink link;
+    RecordingObserver read;
+    ASSERT_EQ(ReadAllParameters(tree, link, fixedSettings(1), read), TransferEnd::Completed);
+    const struct {
+        int reg, value;
+    } edits[] = {{151, 200}, {152, 0}, {192, 0}, {221, 0}, {230, 1}}; // 230 already 1 on the relay
+    for (const auto& e : edits) {
+        tree.findItem(e.reg)->setRegisterValue(e.value);
+        tree.findItem(e.reg)->SetChanged(true, false);
+    }
+    link.clear();
+
+    RecordingObserver no({PromptNo});
+    ParameterTransfer declined(tree, link, fixedSettings(1), no);
+    ASSERT_TRUE(declined.startWrite(true));
+    EXPECT_EQ(no.waitFinished(1), TransferEnd::Declined);
+    declined.wait();
+    EXPECT_TRUE(link.writes().empty());
+    ASSERT_EQ(no.prompt.shown().size(), 1) << "No: no completion message either";
+    const PromptRequest question = no.prompt.shown()[0];
+    EXPECT_EQ(question.defaultButton, PromptNo);
+    EXPECT_EQ(question.text,
+              QString::fromUtf8("W urządzeniu (adres 1) zmienią się parametry (wartość w urządzeniu → nowa):\r\n"
+                                "[151] tnt : Prąd znamionowy PP [A]: 100 → 200\r\n"
+                                "[152] ind : Prąd znamionowy silnika [A]: 40 → 0   ◄ UWAGA: RELVO nie włączy "
+                                "silnika (prąd znamionowy 0)\r\n"
+                                "[192] C1r : Rodzaj kontroli temperatury i typ czujnika temperatury 1: 1 → 0   "
+                                "◄ UWAGA: kontrola temperatury czujnika wyłączona\r\n"
+                                "[221] dUd : Zdalne włączenie i wyłączenie silnika: 1 → 0   ◄ UWAGA: zdalne "
+                                "sterowanie silnikiem wyłączone\r\n"
+                                "Zapisanych bez zmiany (urządzenie ma już te wartości): 1.\r\n"
+                                "Wartości oznaczone UWAGA zatrzymują silnik lub wyłączają jego ochronę.\r\n"
+                                "Czy zapisać?"));
+    for (const auto& e : edits)
+        EXPECT_TRUE(tree.findItem(e.reg)->IsChanged()) << e.reg;
+
+    RecordingObserver yes({PromptYes});
+    ParameterTransfer confirmed(tree, link, fixedSettings(1), yes);
+    ASSERT_TRUE(confirmed.startWrite(true));
+    EXPECT_EQ(yes.waitFinished(1), TransferEnd::Completed);
+    confirmed.wait();
+    EXPECT_EQ(link.writes().size(), 5u);
+    EXPECT_EQ(relay.sim->registerValue(152), 0);
+    EXPECT_EQ(yes.prompt.shown().last().text,
+              QString::fromUtf8("Proces zapisu parametrów do urządzenia został zakończony.\r\nZapisano parametrów: 5.\r\n"
+                                "Zmienione w urządzeniu: [151] tnt: 100 → 200; [152] ind: 40 → 0; [192] C1r: 1 → 0; "
+                                "[221] dUd: 1 → 0."));
+}
+
+TEST(TransferWrite, RisksCountOnlyAChangeIntoTheDangerousValue)
+{
+    const struct {
+        int reg;
+        std::optional<int32_t> relay;
+        int32_t value;
+        WriteRisk risk;
+    } cases[] = {
+        {152, 40, 0, WriteRisk::MotorCannotStart},   {152, 0, 0, WriteRisk::None},
+        {152, 0, 40, WriteRisk::None},               {157, 2, 0, WriteRisk::ProtectionOff},
+        {157, 2, 1, WriteRisk::None},                {220, std::nullopt, 0, WriteRisk::ProtectionOff},
+        {201, 5, 0, WriteRisk::ProtectionOff},       {230, 1, 0, WriteRisk::ProtectionOff},
+        {195, 2, 0, WriteRisk::SensorOff},           {191, 3, 0, WriteRisk::RemoteControlOff},
+        {216, 2, 0, WriteRisk::LinkOff},             {211, 0, 1, WriteRisk::FactoryReset},
+        {224, 0, 1, WriteRisk::AnalogControl},       {228, 1, 2, WriteRisk::None},
+        {166, 1, 0, WriteRisk::None},                {151, 100, 20, WriteRisk::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RiskOf(c.reg, c.relay, c.value), c.risk) << c.reg << " -> " << c.value;
 }
 
 TEST(TransferText, FailureReasons)
@@ -295,7 +382,7 @@ TEST(TransferWorker, ReadRunsOffTheCallerAndEndsWithTheCompletionMessage)
     ASSERT_TRUE(relay.opened);
     ParameterTree tree = BuildParameterTree(55);
     CountingLink link;
-    RecordingObserver observer;
+    RecordingObserver observer({PromptOk, PromptYes}); // the read's end, the write's question
     int redraws = 0;
     std::mutex redrawMutex;
     tree.setRedrawHook([&](const CValueMinMaxSubProp&) {
@@ -318,7 +405,8 @@ TEST(TransferWorker, ReadRunsOffTheCallerAndEndsWithTheCompletionMessage)
         ASSERT_TRUE(transfer.startWrite(true));
         EXPECT_EQ(observer.waitFinished(2), TransferEnd::Completed);
         EXPECT_EQ(observer.prompt.shown().last().text,
-                  QString::fromUtf8("Proces zapisu parametrów do urządzenia został zakończony.\r\nZapisano parametrów: 1."));
+                  QString::fromUtf8("Proces zapisu parametrów do urządzenia został zakończony.\r\nZapisano parametrów: 1."
+                                    "\r\nZmienione w urządzeniu: [151] tnt: 100 → 120."));
         EXPECT_EQ(observer.prompt.shown().last().icon, PromptIcon::Information);
         EXPECT_EQ(relay.sim->registerValue(151), 120);
     }

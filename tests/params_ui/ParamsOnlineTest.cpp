@@ -6,9 +6,12 @@
 #include "ParametersLauncher.h"
 #include "ParamsUiTestSupport.h"
 #include "SharedState.h"
+#include "WriteConfirmDlg.h"
 #include "params/TransferTestSupport.h"
 
+#include <QLabel>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -109,20 +112,87 @@ TEST_F(ParamsOnlineTest, AnEditWrittenToTheRelayReachesItsRegister)
     ASSERT_EQ(typeValue(*dlg.grid(), 151, QStringLiteral("200")), nullptr);
     ASSERT_EQ(typeValue(*dlg.grid(), 155, QStringLiteral("5.5")), nullptr);
     ASSERT_TRUE(qobject_cast<QAbstractButton*>(dlg.control(1175))->isChecked()); // changed ones only
+    test::WhenModal<WriteConfirmDlg>([](WriteConfirmDlg* question) { question->writeButton()->click(); });
     qobject_cast<QPushButton*>(dlg.control(1174))->click();
     ASSERT_TRUE(waitTransfer(finished, 2));
     EXPECT_EQ(finished.at(1).at(1).value<TransferEnd>(), TransferEnd::Completed);
     EXPECT_EQ(relay.sim->registerValue(151), 200);
     EXPECT_EQ(relay.sim->registerValue(155), 55);
-    ASSERT_EQ(link.writes().size(), 2u);
+    ASSERT_EQ(link.writes().size(), 2u) << "the relay's values are read first, nothing else is written";
     EXPECT_FALSE(dlg.tree().findItem(151)->IsChanged());
     EXPECT_FALSE(dlg.grid()->model()->data(dlg.grid()->model()->indexOf(151), Qt::FontRole).isValid());
     EXPECT_EQ(completionTexts().back(),
-              QString::fromUtf16(params::texts::kWriteDoneText) + QString::fromUtf8("\r\nZapisano parametrów: 2."));
+              QString::fromUtf16(params::texts::kWriteDoneText) +
+                  QString::fromUtf8("\r\nZapisano parametrów: 2.\r\nZmienione w urządzeniu: [151] tnt: 100 → 200; "
+                                    "[155] i^S: 4.0 → 5.5."));
     // Nothing marked: closing asks nothing.
     prompt.clear();
     EXPECT_TRUE(dlg.requestClose());
     EXPECT_TRUE(prompt.shown().isEmpty());
+}
+
+// A write shows first what changes on the relay, the values that stop the
+// motor in red, and sends nothing on "Anuluj"; a save to a file in between
+// keeps the marks, so the write still sends the values the relay lacks.
+TEST_F(ParamsOnlineTest, AWriteShowsTheRelaysChangesFirstAndASavedFileKeepsTheMarks)
+{
+    SimRelay relay(21);
+    ASSERT_TRUE(relay.opened);
+    relay.sim->setRegister(152, 40); // rated current 40 A
+    relay.sim->setRegister(192, 1);  // temperature sensor 1 on
+    CountingLink link;
+    CSettDevDlg dlg(21, true, &link);
+    QSignalSpy finished(&dlg, &CSettDevDlg::transferFinished);
+    dlg.show();
+    ASSERT_TRUE(waitTransfer(finished));
+    ASSERT_EQ(typeValue(*dlg.grid(), 152, QStringLiteral("0")), nullptr);
+    ASSERT_EQ(typeValue(*dlg.grid(), 192, QStringLiteral("0")), nullptr);
+    dialogs.addFileAnswer(path(QStringLiteral("pump.relvo7")));
+    qobject_cast<QPushButton*>(dlg.control(1169))->click();
+    EXPECT_TRUE(dlg.tree().findItem(152)->IsChanged()) << "saved, but the relay still holds 40";
+    link.clear();
+
+    struct Row {
+        QString name, relay, value, risk;
+    };
+    std::vector<Row> rows;
+    bool riskShown = false;
+    auto look = [&](WriteConfirmDlg* question) {
+        rows.clear();
+        QTableWidget* t = question->table();
+        for (int r = 0; r < t->rowCount(); ++r)
+            rows.push_back({t->item(r, 0)->text(), t->item(r, 1)->text(), t->item(r, 2)->text(), t->item(r, 3)->text()});
+        riskShown = question->findChild<QLabel*>(QStringLiteral("risk"))->isVisible();
+        EXPECT_TRUE(question->cancelButton()->isDefault());
+        EXPECT_LE(question->frameGeometry().height(), 768);
+    };
+    test::WhenModal<WriteConfirmDlg>([&](WriteConfirmDlg* question) {
+        look(question);
+        question->cancelButton()->click();
+    });
+    qobject_cast<QPushButton*>(dlg.control(1174))->click();
+    ASSERT_TRUE(waitTransfer(finished, 2));
+    EXPECT_EQ(finished.at(1).at(1).value<TransferEnd>(), TransferEnd::Declined);
+    EXPECT_TRUE(link.writes().empty());
+    EXPECT_EQ(relay.sim->registerValue(152), 40);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, QString::fromUtf8("[152] ind : Prąd znamionowy silnika [A]"));
+    EXPECT_EQ(rows[0].relay, QStringLiteral("40"));
+    EXPECT_EQ(rows[0].value, QStringLiteral("0"));
+    EXPECT_EQ(rows[0].risk, RiskText(WriteRisk::MotorCannotStart));
+    EXPECT_EQ(rows[1].risk, RiskText(WriteRisk::SensorOff));
+    EXPECT_TRUE(riskShown);
+    EXPECT_TRUE(dlg.tree().findItem(152)->IsChanged());
+
+    test::WhenModal<WriteConfirmDlg>([](WriteConfirmDlg* question) { question->writeButton()->click(); });
+    qobject_cast<QPushButton*>(dlg.control(1174))->click();
+    ASSERT_TRUE(waitTransfer(finished, 3));
+    EXPECT_EQ(relay.sim->registerValue(152), 0);
+    EXPECT_EQ(relay.sim->registerValue(192), 0);
+    EXPECT_FALSE(dlg.tree().findItem(152)->IsChanged());
+    EXPECT_TRUE(completionTexts().back().endsWith(
+        QString::fromUtf8("Zmienione w urządzeniu: [152] ind: 40 → 0; [192] C1r: 1 → 0.")))
+        << completionTexts().back().toStdString();
 }
 
 TEST_F(ParamsOnlineTest, FactoryValuesAfterAReadShowTheCatalogueDefaults)
