@@ -30,7 +30,12 @@ void KeepOnScreen(QWidget* window)
     const QSize size = FitSize(window->size(), area);
     if (size != window->size())
         window->resize(size);
-    if (window->testAttribute(Qt::WA_Moved)) {
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        // Centred on the screen, frame included (a dialog centred on a
+        // larger owner would put its title bar above the screen).
+        window->move(area.x() + std::max(0, (area.width() - size.width() - kFrame.width()) / 2),
+                     area.y() + std::max(0, (area.height() - size.height() - kFrame.height()) / 2));
+    } else {
         // The frame's top-left corner inside the area, the title bar first.
         const int x = std::clamp(window->x(), area.left(), std::max(area.left(), area.right() - size.width() - kFrame.width()));
         const int y = std::clamp(window->y(), area.top(), std::max(area.top(), area.bottom() - size.height() - kFrame.height()));

@@ -15,8 +15,9 @@ namespace relvo7 {
 QRect ScreenArea(const QWidget* window);
 // wanted, cut down to the area less a frame and title bar.
 QSize FitSize(const QSize& wanted, const QRect& area);
-// Resizes the window to fit the area (it keeps its size when it fits) and,
-// when it has been placed already, moves it inside the area.
+// Resizes the window to fit the area (it keeps its size when it fits) and
+// places it inside the area: centred when it has no place yet, else moved
+// just enough that its frame and title bar are inside.
 void KeepOnScreen(QWidget* window);
 
 } // namespace relvo7

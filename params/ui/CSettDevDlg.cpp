@@ -188,6 +188,7 @@ void CSettDevDlg::buildControls()
     const int unit = fontMetrics().averageCharWidth();
     resize(FitSize(QSize(qMax(unit * 401 / 4 + 40, 560), qMax(fontMetrics().height() * 431 / 8, 640)),
                    ScreenArea(this)));
+    KeepOnScreen(this);
 }
 
 void CSettDevDlg::applyColours()
