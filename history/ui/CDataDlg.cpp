@@ -263,6 +263,14 @@ void CDataDlg::buildControls() {
     clicked(1039, &CDataDlg::DeleteSelected);
     clicked(1050, &CDataDlg::DeleteAll);
     clicked(1169, [this] {
+        // A span shown: its day files, in one export (what was left out of
+        // them is reported at the end of it).
+        if (m_spanShown && m_span && !m_span->files().empty()) {
+            std::vector<std::string> names;
+            for (const SpanFile& f : m_span->files()) names.push_back(f.fileName);
+            ExportDayFiles(names);
+            return;
+        }
         const int row = selectedRow();
         if (row >= 0) {
             const DatabaseRow& r = m_list.rows()[static_cast<size_t>(row)];
@@ -419,18 +427,25 @@ CDataDlg::OpenResult CDataDlg::OpenFromPanel(Prompt& prompt) {
 }
 
 void CDataDlg::ExportDayFile(const QString& path, const QString& fileName) {
+    exportFiles(QFileInfo(path).absolutePath().toStdString(), {fileName.toStdString()});
+}
+
+void CDataDlg::ExportDayFiles(const std::vector<std::string>& names) { exportFiles(m_options.folder, names); }
+
+void CDataDlg::exportFiles(const std::string& folder, const std::vector<std::string>& names) {
     // The save dialog opens where the last export went, at first in Documents.
     if (m_exportFolder.isEmpty()) m_exportFolder = m_options.exportFolder;
     if (m_exportFolder.isEmpty()) m_exportFolder = UserDocumentsFolder();
     SpreadsheetExport::Setup setup;
-    setup.databaseFolder = QFileInfo(path).absolutePath().toStdString();
+    setup.databaseFolder = folder;
     setup.saveFolder = m_exportFolder.toStdString();
     setup.dataVersion = m_options.dataVersion;
     setup.columns = measureExportColumns();
     ExportProgressRunner runner(this);
     setup.runner = &runner;
     setup.openFile = [this](const std::string& p) { m_openFile(QString::fromStdString(p)); };
-    const ExportOutcome outcome = SpreadsheetExport(std::move(setup)).Export(fileName.toStdString());
+    SpreadsheetExport exporter(std::move(setup));
+    const ExportOutcome outcome = names.size() == 1 ? exporter.Export(names[0]) : exporter.Export(names);
     if (!outcome.output.empty()) m_exportFolder = QFileInfo(QString::fromStdString(outcome.output)).absolutePath();
 }
 
@@ -587,7 +602,7 @@ int CDataDlg::selectedRow() const {
 
 void CDataDlg::onListSelection() {
     const int row = selectedRow();
-    control(1169)->setEnabled(row >= 0);
+    control(1169)->setEnabled(row >= 0 || m_spanShown);
     control(1039)->setEnabled(row >= 0 && DatabaseList::canDelete(m_list.rows()[size_t(row)]));
 }
 

@@ -76,6 +76,8 @@ public:
     // The export of one day file ("Eksportuj do Excel" and the context menu's
     // "Prześlij dane do Excel"): the one place the spreadsheet export plugs in.
     void ExportDayFile(const QString& path, const QString& fileName);
+    // A span's day files (names in the database folder) in one export.
+    void ExportDayFiles(const std::vector<std::string>& names);
     // How a written workbook is opened on the operator's Yes (the desktop's
     // handler; tests record the path instead).
     void SetFileOpener(std::function<void(const QString&)> open) { m_openFile = std::move(open); }
@@ -154,6 +156,7 @@ private:
     void updateScrollSteps();
     void placeOnScreen();
     void startToolHooks(); // DataDlgToolHooks.cpp
+    void exportFiles(const std::string& folder, const std::vector<std::string>& names);
     std::vector<int> selectedRows() const;
     // DataDlgSpan.cpp
     void buildSpanControls(QVBoxLayout* listLayout);

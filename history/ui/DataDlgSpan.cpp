@@ -188,6 +188,7 @@ void CDataDlg::spanLoaded(std::shared_ptr<LoadedSpan> span, bool complete) {
     m_spanShown = true;
     m_loaded.clear();
     m_spanLines.reset(m_span.get());
+    control(1169)->setEnabled(!m_span->files().empty()); // "Eksportuj do Excel" exports the span
     const ChartView before = m_chart->view();
     m_chart->view().setSpan(m_span->days(), m_span->firstDay());
     if (wasSpan) m_chart->view().setView(before.ViewStart(), before.ViewEnd()); // a channel changed: the view stays
