@@ -7,6 +7,7 @@
 #include "PanelTexts.h"
 #include "SerialPortDiagnosis.h"
 #include "SharedState.h"
+#include "TextCodec.h"
 #include "relvo7link.h"
 
 namespace relvo7::panel {
@@ -14,6 +15,14 @@ namespace relvo7::panel {
 std::string ipAddressText(uint32_t ip) {
     return format("%d.%d.%d.%d", int(ip >> 24 & 0xFF), int(ip >> 16 & 0xFF), int(ip >> 8 & 0xFF), int(ip & 0xFF));
 }
+
+namespace {
+// The port a serial message is about: " ttyUSB0" (an unplugged adapter or a
+// second relay's port is told apart at a glance).
+std::string portNameSuffix(const ConnectionSettings& s) {
+    return " " + toUtf8(s.szPortName.c_str());
+}
+} // namespace
 
 OpenResult openTransport(DeviceLink& link, const ConnectionSettings& s) {
     link.setIoTimeout(s.nTimeout);
@@ -24,7 +33,8 @@ OpenResult openTransport(DeviceLink& link, const ConnectionSettings& s) {
         if (r.linkResult != 0) {
             const uint32_t a = s.nIpAddress;
             r.message = format(text::kMsgTcpOpen, int(a >> 24 & 0xFF), int(a >> 16 & 0xFF), int(a >> 8 & 0xFF),
-                               int(a & 0xFF));
+                               int(a & 0xFF)) +
+                        format(text::kFmtTcpPortSuffix, unsigned(s.nTcpPort));
             return r;
         }
     } else {
@@ -34,7 +44,7 @@ OpenResult openTransport(DeviceLink& link, const ConnectionSettings& s) {
             return r;
         }
         if (r.linkResult != 0) {
-            r.message = text::kMsgComOpen;
+            r.message = text::kMsgComOpen + portNameSuffix(s);
             // The reason and the fix, when Linux can tell (permissions, a busy port).
             const std::string why = serialProblemTextPl(diagnoseSerialPort(s.szPortName));
             if (!why.empty()) r.message += "\r\n\r\n" + why;
@@ -42,7 +52,7 @@ OpenResult openTransport(DeviceLink& link, const ConnectionSettings& s) {
         }
         r.linkResult = link.comSetup(s.nBaudIndex, s.nDataBitsIndex, s.nParityIndex, s.nStopBitsIndex);
         if (r.linkResult != 0) {
-            r.message = text::kMsgComSetup;
+            r.message = text::kMsgComSetup + portNameSuffix(s);
             return r;
         }
     }
@@ -55,11 +65,13 @@ void closeTransport(DeviceLink& link, const ConnectionSettings& s) {
     else link.comClose();
 }
 
-IdentifyResult identifyRelay(DeviceLink& link, uint32_t deviceAddress, uint32_t retries) {
+IdentifyResult identifyRelay(DeviceLink& link, uint32_t deviceAddress, uint32_t retries, int passes,
+                             const std::atomic<bool>* cancel) {
     IdentifyResult r;
     const uint32_t attempts = retries == 0 ? 1 : retries;
-    for (int pass = 0; pass < 5; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
         for (uint32_t attempt = 0; attempt < attempts; ++attempt) {
+            if (cancel && cancel->load()) return r;
             uint8_t buffer[10] = {};
             ++r.reads;
             r.lastResult = link.read03(deviceAddress, dll_nVerDevAdr, 1, buffer, sizeof buffer);
@@ -79,8 +91,9 @@ IdentifyResult identifyRelay(DeviceLink& link, uint32_t deviceAddress, uint32_t 
     return r;
 }
 
-bool IdentifyDevice(DeviceLink& link, uint32_t deviceAddress, uint32_t retries) {
-    const IdentifyResult r = identifyRelay(link, deviceAddress, retries);
+bool IdentifyDevice(DeviceLink& link, uint32_t deviceAddress, uint32_t retries, int passes,
+                    const std::atomic<bool>* cancel) {
+    const IdentifyResult r = identifyRelay(link, deviceAddress, retries, passes, cancel);
     if (r.accepted) {
         DeviceVersion.store(static_cast<int32_t>(r.version));
         return true;

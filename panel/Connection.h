@@ -1,6 +1,7 @@
 #pragma once
 // Opening, identifying and closing the relay link: the steps the panel's
 // connect sequence, the fault-journal download and relvo7ctl share.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -23,9 +24,10 @@ struct OpenResult {
 OpenResult openTransport(DeviceLink& link, const ConnectionSettings& settings);
 void closeTransport(DeviceLink& link, const ConnectionSettings& settings);
 
-// Up to 5 passes of reads of the version register; each pass makes up to
-// `retries` attempts (0 still one) with a 100 ms pause after a failed read;
-// a version outside the accepted range ends the pass at once.
+// Up to `passes` (5 for a connect by hand) passes of reads of the version
+// register; each pass makes up to `retries` attempts (0 still one) with a
+// 100 ms pause after a failed read; a version outside the accepted range ends
+// the pass at once. A set `cancel` flag ends the work before the next read.
 struct IdentifyResult {
     bool accepted = false;
     uint32_t version = 0;      // accepted version, or the last one answered
@@ -33,10 +35,13 @@ struct IdentifyResult {
     int lastResult = 0;        // last link result
     uint32_t reads = 0;
 };
-IdentifyResult identifyRelay(DeviceLink& link, uint32_t deviceAddress, uint32_t retries);
+inline constexpr int kIdentifyPasses = 5;
+IdentifyResult identifyRelay(DeviceLink& link, uint32_t deviceAddress, uint32_t retries,
+                             int passes = kIdentifyPasses, const std::atomic<bool>* cancel = nullptr);
 
 // The panel's IdentifyDevice: stores the version in DeviceVersion, or on
 // failure sets DeviceVersion to 0 and PollingSpeed to 0.0.
-bool IdentifyDevice(DeviceLink& link, uint32_t deviceAddress, uint32_t retries);
+bool IdentifyDevice(DeviceLink& link, uint32_t deviceAddress, uint32_t retries, int passes = kIdentifyPasses,
+                    const std::atomic<bool>* cancel = nullptr);
 
 } // namespace relvo7::panel

@@ -14,7 +14,7 @@ namespace relvo7::panel {
 
 namespace {
 constexpr int kWatchdogGrace = 5;
-constexpr int kLinkLostAlarm = 16; // "Zdalne sterowanie" row of the alarm table
+constexpr int kLinkLostAlarm = 16; // the lost link's bit of AlarmMask, recorded with every sample
 constexpr uint32_t kLinkLostMask = 1u << kLinkLostAlarm;
 
 QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
@@ -27,25 +27,46 @@ PanelEngine::PanelEngine(DeviceLink& link, PanelModel& model, Prompt& prompt, Se
     for (auto& c : shared_.powerChoice) c.store(0);
 }
 
-PanelEngine::~PanelEngine() { stopPollingThread(); }
+PanelEngine::~PanelEngine() {
+    cancelReconnect();
+    stopPollingThread();
+}
 
 bool PanelEngine::connected() const { return PanelConnected.load() == 1; }
 
-void PanelEngine::showError(const std::string& text) { prompt_.error(q(text)); }
+void PanelEngine::notify(const PromptRequest& request) {
+    if (notice_) notice_(request);
+    else prompt_.ask(request);
+}
+
+void PanelEngine::showError(const std::string& text) {
+    notify({q(text::kCaptionError), q(text), PromptIcon::Error, PromptOk, PromptOk});
+}
 
 void PanelEngine::ToggleConnection() {
     // Every press starts from a zero block, even one whose password is cancelled.
     for (auto& v : MeasurementBlock) v.store(0, std::memory_order_relaxed);
-    if (connected()) disconnectSequence();
-    else connectSequence();
+    if (connected()) {
+        authorised_ = false; // the operator ended it: the next connect asks again
+        disconnectSequence();
+    } else {
+        connectSequence();
+    }
+}
+
+bool PanelEngine::authoriseConnect() {
+    settings_ = settingsSource_ ? settingsSource_() : ConnectionSettings{};
+    authorised_ = false;
+    if (settings_.bPassword && (settings_.nPasswordScope & kPasswordScopeConnect)) {
+        const std::optional<std::u16string> entered = askPassword_ ? askPassword_() : std::nullopt;
+        if (!entered || *entered != settings_.szPassword) return false; // silently, nothing changes
+    }
+    authorised_ = true;
+    return true;
 }
 
 void PanelEngine::connectSequence() {
-    settings_ = settingsSource_ ? settingsSource_() : ConnectionSettings{};
-    if (settings_.bPassword && (settings_.nPasswordScope & kPasswordScopeConnect)) {
-        const std::optional<std::u16string> entered = askPassword_ ? askPassword_() : std::nullopt;
-        if (!entered || *entered != settings_.szPassword) return; // silently, nothing changes
-    }
+    if (!authoriseConnect()) return;
     connectionClock_ = 0;
     shared_.deviceAddress.store(settings_.nDeviceAddress);
 
@@ -69,8 +90,13 @@ void PanelEngine::connectSequence() {
         disconnectSequence();
         return;
     }
+    completeConnect();
+}
 
+bool PanelEngine::completeConnect() {
     linkWatchdog_ = kWatchdogGrace;
+    linkSilent_ = false;
+    lostSince_ = 0;
     MeasurementsComplete.store(0); // set by the polling thread once it has read every block
     PanelConnected.store(1);
     model_.setText(id::Connect, text::kCaptionDisconnect);
@@ -89,13 +115,97 @@ void PanelEngine::connectSequence() {
         prompt_.ask({q(text::kCaptionError), q(text::kMsgFatal), PromptIcon::Warning, PromptOk, PromptOk});
         PanelConnected.store(0);
         if (fatal_) fatal_();
+        return false;
+    }
+    commonEnd();
+    return true;
+}
+
+bool PanelEngine::beginReconnect() {
+    if (connected() || attempt_.joinable()) return false;
+    const ConnectionSettings s = settingsSource_ ? settingsSource_() : ConnectionSettings{};
+    // The stored password is used only for a connection the operator has
+    // authorised in this run.
+    if (s.bPassword && (s.nPasswordScope & kPasswordScopeConnect) && !authorised_) return false;
+    settings_ = s;
+    connectionClock_ = 0;
+    shared_.deviceAddress.store(settings_.nDeviceAddress);
+    attemptCancel_.store(false);
+    attemptDone_.store(false);
+    // One identification pass: the keeper's back-off does the waiting.
+    attempt_ = std::thread([this, s] {
+        AttemptResult r;
+        r.opened = openTransport(link_, s);
+        if (r.opened.ok && !attemptCancel_.load())
+            r.identified = IdentifyDevice(link_, static_cast<uint32_t>(s.nDeviceAddress), s.nRetries, 1, &attemptCancel_);
+        attemptResult_ = std::move(r);
+        attemptDone_.store(true);
+    });
+    return true;
+}
+
+PanelEngine::Reconnect PanelEngine::reconnectProgress() {
+    if (!attempt_.joinable()) return Reconnect::Idle;
+    if (!attemptDone_.load()) return Reconnect::Running;
+    attempt_.join();
+    const AttemptResult r = std::move(attemptResult_);
+    if (!r.opened.ok || !r.identified) {
+        lastAttemptFailure_ = r.opened.ok ? std::string(text::kMsgIdentify) : r.opened.message;
+        closeTransport(link_, settings_);
+        return Reconnect::Failed;
+    }
+    lastAttemptFailure_.clear();
+    return completeConnect() ? Reconnect::Connected : Reconnect::Failed;
+}
+
+void PanelEngine::cancelReconnect() {
+    if (!attempt_.joinable()) return;
+    attemptCancel_.store(true);
+    attempt_.join();
+    closeTransport(link_, settings_);
+}
+
+void PanelEngine::dropLink() {
+    if (connected()) disconnectSequence(false);
+}
+
+void PanelEngine::insertLinkLostRow(std::time_t since) {
+    AlarmRow row;
+    row.itemData = kLinkLostAlarm;
+    row.name = text::kLinkLostRow;
+    row.time = timeText(text::kFmtAlarmTime, since);
+    model_.deleteAlarmRows(kLinkLostAlarm);
+    model_.insertAlarmRow(std::move(row));
+    model_.setState(id::LedFault, 1);
+    AlarmMask.store(kLinkLostMask);
+}
+
+void PanelEngine::showLinkDown() {
+    if (connected()) return;
+    if (lostSince_ == 0) lostSince_ = timings_.wallClock();
+    insertLinkLostRow(lostSince_);
+    model_.setText(id::Connect, text::kCaptionDisconnect);
+    model_.setEnabled(id::Settings, false);
+}
+
+void PanelEngine::leaveLinkDown() {
+    cancelReconnect();
+    authorised_ = false;
+    lostSince_ = 0;
+    if (connected()) {
+        disconnectSequence(false);
         return;
     }
+    ResetPanel(model_);
+    model_.setText(id::Connect, text::kCaptionConnect);
+    model_.setText(id::StatusLabel, text::kStatusDisconnected);
+    model_.setEnabled(id::Settings, true);
     commonEnd();
 }
 
-void PanelEngine::disconnectSequence() {
+void PanelEngine::disconnectSequence(bool pause) {
     PanelConnected.store(0);
+    linkSilent_ = false;
     MeasurementsComplete.store(0);
     model_.setText(id::Connect, text::kCaptionConnect);
     model_.setText(id::StatusLabel, text::kStatusDisconnected);
@@ -114,7 +224,7 @@ void PanelEngine::disconnectSequence() {
     model_.setGraphRunning(id::HeatingGraph, false);
     ResetPanel(model_);
     UpdateTitle(model_, false);
-    if (timings_.disconnectWait.count() > 0) std::this_thread::sleep_for(timings_.disconnectWait);
+    if (pause && timings_.disconnectWait.count() > 0) std::this_thread::sleep_for(timings_.disconnectWait);
     commonEnd();
 }
 
@@ -170,13 +280,14 @@ void PanelEngine::stopPollingThread() {
 bool PanelEngine::disconnectLostLink() {
     const uint64_t lost = lostGeneration_.exchange(0);
     if (lost == 0 || lost != generation_ || !connected()) return false; // a stale report of an earlier link
-    ToggleConnection();
+    if (!linkSilent_) lostSince_ = timings_.wallClock();
+    dropLink();
     return true;
 }
 
 void PanelEngine::showLinkLost() {
     if (linkLostNotice_ && linkLostNotice_()) return;
-    prompt_.ask({q(text::kCaptionWarningUpper), q(text::kMsgLinkLost), PromptIcon::Error, PromptOk, PromptOk});
+    notify({q(text::kCaptionWarningUpper), q(text::kMsgLinkLost), PromptIcon::Error, PromptOk, PromptOk});
 }
 
 void PanelEngine::processRequests() {
@@ -197,26 +308,31 @@ void PanelEngine::timerTick(std::time_t now) {
 
 void PanelEngine::superviseLink() {
     if (!connected()) return;
-    connectionClock_ = (connectionClock_ + 1) % 86400;
-    model_.setText(id::ConnectionClock, format("%02d : %02d : %02d", connectionClock_ / 3600,
-                                               connectionClock_ / 60 % 60, connectionClock_ % 60));
-
     const bool readOk = LastReadOk.load() == 1;
+    // The connection time counts while the relay answers.
+    if (!linkSilent_ || readOk) {
+        connectionClock_ = (connectionClock_ + 1) % 86400;
+        model_.setText(id::ConnectionClock, format("%02d : %02d : %02d", connectionClock_ / 3600,
+                                                   connectionClock_ / 60 % 60, connectionClock_ % 60));
+    }
+
     if (readOk) {
         linkWatchdog_ = kWatchdogGrace;
+        if (linkSilent_) { // answering again: the polling cycle takes the row away
+            linkSilent_ = false;
+            lostSince_ = 0;
+            model_.setText(id::StatusLabel, text::kStatusConnected);
+        }
     } else if (linkWatchdog_ > 0) {
         --linkWatchdog_;
-    } else if ((AlarmMask.load() & kLinkLostMask) == 0) {
+    } else if (!linkSilent_) {
+        // Silent for six ticks, on any transport: no values rather than old
+        // or zero ones, the lost-link row since now, and the status says it.
+        linkSilent_ = true;
+        lostSince_ = timings_.wallClock();
         ResetPanel(model_);
-        model_.setState(id::LedFault, 1);
-        const _tagSTRUCT_ERR_INFO& info = dll_nErrInfo[kLinkLostAlarm];
-        AlarmRow row;
-        row.itemData = kLinkLostAlarm;
-        row.name = toUtf8(info.pszText);
-        row.code = toUtf8(info.pszCode);
-        row.time = timeText(text::kFmtAlarmTime, timings_.wallClock());
-        model_.insertAlarmRow(std::move(row));
-        AlarmMask.store(kLinkLostMask);
+        insertLinkLostRow(lostSince_);
+        model_.setText(id::StatusLabel, text::kStatusNoReply);
     }
 
     if (readOk && activityState_ != 2) {

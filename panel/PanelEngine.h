@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "Connection.h"
 #include "ConnectionSettings.h"
 #include "CyclePacer.h"
 #include "DeviceLink.h"
@@ -69,10 +70,53 @@ public:
     // itself says so in its status, without a box that would hold the window);
     // otherwise "Połączenie zostało zerwane!" is shown as a message box.
     void setLinkLostNotice(std::function<bool()> notice) { linkLostNotice_ = std::move(notice); }
+    // Where the link's messages go (the open, identification and lost-link
+    // boxes, each with only OK): the window shows them without waiting for
+    // the answer, so no box holds the clock, the display or the reconnection.
+    // Without a handler they are asked through the prompt.
+    using NoticeHandler = std::function<void(const PromptRequest&)>;
+    void setNoticeHandler(NoticeHandler handler) { notice_ = std::move(handler); }
 
     // Button 1051: connect when disconnected, disconnect when connected.
     void ToggleConnection();
     bool connected() const;
+
+    // The connect's password step on its own (the start-up's automatic
+    // connection): asks when the settings protect connecting and records the
+    // answer. A cancelled or wrong password leaves everything as it was.
+    bool authoriseConnect();
+    // True once a connect of this run passed its password step (or needed
+    // none); a disconnect by hand ends it. Only such a connection is made
+    // again without the operator.
+    bool connectAuthorised() const { return authorised_; }
+
+    // Connecting again without the operator (the link keeper), off the window
+    // thread: beginReconnect opens the transport and makes one identification
+    // pass on a worker and returns at once (false: not authorised, connected,
+    // or an attempt already runs); reconnectProgress, on the window thread,
+    // finishes an ended attempt (connected and polling, or the transport
+    // closed again; no message either way). cancelReconnect stops a running
+    // attempt before its next read and waits for it.
+    enum class Reconnect { Idle, Running, Connected, Failed };
+    bool beginReconnect();
+    Reconnect reconnectProgress();
+    void cancelReconnect();
+    bool reconnecting() const { return attempt_.joinable(); }
+    // Why the last attempt failed, as the connect by hand would say it.
+    const std::string& lastAttemptFailure() const { return lastAttemptFailure_; }
+
+    // A lost link: the disconnect without its pause (the polling thread is
+    // joined, nothing to wait for).
+    void dropLink();
+    // While the link is being made again: the lost-link row and the alarm
+    // LED since the loss, no values, "Odłącz" to give up; leaveLinkDown is
+    // the operator giving up (disconnected display, connecting needs the
+    // password again).
+    void showLinkDown();
+    void leaveLinkDown();
+    // The supervision's lost state: the relay has stopped answering (still
+    // connected, the polling goes on and brings the values back).
+    bool linkSilent() const { return linkSilent_; }
 
     // PanelTimer tick: date label 1060, then (connected) the link supervision
     // and the title.
@@ -106,7 +150,10 @@ public:
 
 private:
     void connectSequence();
-    void disconnectSequence();
+    bool completeConnect(); // connect steps 8 on, once the relay is identified
+    void disconnectSequence(bool pause = true);
+    void insertLinkLostRow(std::time_t since);
+    void notify(const PromptRequest& request);
     void commonEnd();
     bool startPollingThread();
     void stopPollingThread();
@@ -127,6 +174,7 @@ private:
     std::function<void()> fatal_;
     LinkWorkRunner runLinkWork_;
     std::function<bool()> linkLostNotice_;
+    NoticeHandler notice_;
 
     ConnectionSettings settings_; // as read at the last connect
     PollingShared shared_;
@@ -134,7 +182,22 @@ private:
     uint64_t generation_ = 0;               // connections made, numbers the polling threads
     std::atomic<uint64_t> lostGeneration_{0}; // set by a thread that lost its transport
 
+    // The keeper's attempt: its worker, the stop request and what it found
+    // (read by the window thread after the join).
+    struct AttemptResult {
+        OpenResult opened;
+        bool identified = false;
+    };
+    std::thread attempt_;
+    std::atomic<bool> attemptCancel_{false};
+    std::atomic<bool> attemptDone_{false};
+    AttemptResult attemptResult_;
+    std::string lastAttemptFailure_;
+
     // Window-thread state.
+    bool authorised_ = false;
+    bool linkSilent_ = false;
+    std::time_t lostSince_ = 0;
     int linkWatchdog_ = 0;
     int activityState_ = 0; // 0 not set, 1 failing, 2 good
     int connectionClock_ = 0; // seconds since connect, within one day

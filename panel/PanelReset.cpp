@@ -11,29 +11,20 @@ void ResetPanel(PanelModel& m) {
     using namespace id;
     clearMeasurements(); // MeasurementBlock and AlarmMask
 
+    // No value is shown as none, never as a zero that reads like a measurement.
     for (int l : {PhaseCurrent1, PhaseCurrent2, PhaseCurrent3, ZeroCurrent, AvgCurrent1, AvgCurrent2, AvgCurrent3,
-                  MaxAvgCurrent1, MaxAvgCurrent2, MaxAvgCurrent3, StartingCurrent, OverloadCurrent, NegativeCurrent})
-        m.setText(l, text::kIdleCurrent);
-    for (int l : {LineVoltage1, LineVoltage2, LineVoltage3, ZeroVoltage, PhaseVoltage1, PhaseVoltage2, PhaseVoltage3,
-                  PositiveVoltage, NegativeVoltage})
-        m.setText(l, text::kIdleVolts);
-    m.setText(RestartTime, text::kTextOff);
-    m.setText(StartingTime, text::kIdleSeconds);
-    m.setText(OverloadTripTime, text::kTextNo);
-    m.setText(OverloadWaitTime, text::kTextNo);
-    m.setText(Temperature1, text::kIdleDegrees);
-    m.setText(Temperature2, text::kIdleDegrees);
-    m.setText(AnalogCurrent, text::kIdleMilliamps);
-    m.setText(AnalogVoltage, text::kIdleAnalogVolts);
-    m.setText(Frequency, text::kIdleHertz);
-    m.setText(Insulation, text::kIdleMegaohms);
+                  MaxAvgCurrent1, MaxAvgCurrent2, MaxAvgCurrent3, StartingCurrent, OverloadCurrent, NegativeCurrent,
+                  LineVoltage1, LineVoltage2, LineVoltage3, ZeroVoltage, PhaseVoltage1, PhaseVoltage2, PhaseVoltage3,
+                  PositiveVoltage, NegativeVoltage, RestartTime, StartingTime, OverloadTripTime, OverloadWaitTime,
+                  Temperature1, Temperature2, AnalogCurrent, AnalogVoltage, Frequency, Insulation})
+        m.setText(l, text::kNoValue);
     for (int b : {BarPhaseCurrent1, BarPhaseCurrent2, BarPhaseCurrent3, BarZeroCurrent, BarNegativeCurrent,
                   BarLineVoltage1, BarLineVoltage2, BarLineVoltage3, BarNegativeVoltage, BarPhaseVoltage1,
                   BarPhaseVoltage2, BarPhaseVoltage3, BarRestart})
         m.setPos(b, 0);
 
     m.setGraphLevel(HeatingGraph, 0);
-    m.setText(HeatingPercent, text::kIdlePercent);
+    m.setText(HeatingPercent, text::kNoValue);
 
     for (int led : {LedTmlpp, LedMotorRelay, LedFunctionRelay, ModeSignalling, ModeTimer, ModeStarDelta, LedFault})
         m.setState(led, 0);
@@ -47,8 +38,8 @@ void ResetPanel(PanelModel& m) {
         m.setMarkers(b, 0, 0);
     }
     m.setRange(BarNegativeCurrent, 0, 6300);
-    m.setText(AvgPeriod, text::kIdleSeconds);
-    for (int l : {PowerValue1, PowerValue2, PowerValue3}) m.setText(l, text::kIdleZero);
+    m.setText(AvgPeriod, text::kNoValue);
+    for (int l : {PowerValue1, PowerValue2, PowerValue3}) m.setText(l, text::kNoValue);
     for (int b : {BarLineVoltage1, BarLineVoltage2, BarLineVoltage3}) m.setMarkers(b, 380, 100);
 }
 

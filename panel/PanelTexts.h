@@ -35,6 +35,13 @@ inline constexpr const char* kIdleAnalogVolts = "0.0 V";
 inline constexpr const char* kIdleHertz = "0.0 Hz";
 inline constexpr const char* kIdleMegaohms = "0.0 MΩ";
 inline constexpr const char* kIdlePercent = "0%";
+// A value the relay has not given (no link, or not yet read): never a zero
+// that could be taken for a reading.
+inline constexpr const char* kNoValue = "---";
+// The alarm list's row while the relay does not answer (item data and
+// AlarmMask bit 16, as the day files record it), and the status meanwhile.
+inline constexpr const char* kLinkLostRow = "Brak komunikacji z RELVO";
+inline constexpr const char* kStatusNoReply = "Brak odpowiedzi";
 inline constexpr const char* kCaptionConnect = "Podłącz";
 inline constexpr const char* kCaptionDisconnect = "Odłącz";
 inline constexpr const char* kStatusConnected = "Podłączony";
@@ -42,6 +49,8 @@ inline constexpr const char* kStatusDisconnected = "Odłączony";
 inline constexpr const char* kFmtAlarmTime = "%H:%M:%S";
 inline constexpr const char* kFmtDateTime = "%H : %M : %S / %d.%m.%y";
 inline constexpr const char* kMsgTcpOpen = "Modbus TCP/IP - Nie można podłączyć się do węzła IP:%d.%d.%d.%d";
+// Follows kMsgTcpOpen: the port, so a wrong port is seen in the message.
+inline constexpr const char* kFmtTcpPortSuffix = " (port %u)";
 inline constexpr const char* kMsgComOpen = "COM - Nie można otworzyć portu";
 inline constexpr const char* kMsgComSetup = "COM - Nie można dokonać ustawień portu";
 inline constexpr const char* kMsgComRs485 =

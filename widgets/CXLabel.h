@@ -17,6 +17,7 @@ public:
 
     QString GetText() const { return m_text; }
     QColor GetBkColor() const { return m_background; }
+    QColor GetTextColor() const { return m_textColour; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLayout>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -85,9 +86,7 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
     setWindowTitle(QString::fromUtf8(text::kTitleBase));
     m_engine = std::make_unique<PanelEngine>(
         m_link, m_model, m_enginePrompt, [] { return connectionSettingsFromProfile(Settings()); }, options.timings);
-    m_engine->setPasswordAsker([this]() -> std::optional<std::u16string> {
-        // A connection the operator has made once is made again without asking.
-        if (m_keeperAttempt) return connectionSettingsFromProfile(Settings()).szPassword;
+    m_engine->setPasswordAsker([]() -> std::optional<std::u16string> {
         const std::optional<QString> entered = passwordEntry().enterPassword();
         if (!entered) return std::nullopt;
         return entered->toStdU16String();
@@ -96,6 +95,7 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
     m_engine->setFatalHandler([this] { requestClose(); });
     m_engine->setLinkWorkRunner([this](const std::function<void()>& work) { runLinkWork(work); });
     m_engine->setLinkLostNotice([this] { return noticeLinkLost(); });
+    m_engine->setNoticeHandler([this](const PromptRequest& request) { postNotice(request); });
 
     buildControls();
 
@@ -131,11 +131,7 @@ CCPL_RELVO7Dlg::CCPL_RELVO7Dlg(PanelWindowOptions options, QWidget* parent)
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, &CCPL_RELVO7Dlg::onAbout);
-    connect(m_address, &QLineEdit::textEdited, this, &CCPL_RELVO7Dlg::onAddressEdited);
-    m_addressCheck.setSingleShot(true);
-    m_addressCheck.setInterval(1500);
-    connect(&m_addressCheck, &QTimer::timeout, this, &CCPL_RELVO7Dlg::onAddressFinished);
-    m_address->installEventFilter(this);
+    m_address->installEventFilter(this); // applied on Enter or when left
     m_scroll->viewport()->installEventFilter(this);
 
     connect(&m_panelTimer, &QTimer::timeout, this, &CCPL_RELVO7Dlg::onTimer);
@@ -177,7 +173,8 @@ void CCPL_RELVO7Dlg::OnInitDialog() {
     m_graph->setMouseTracking(true);
     m_graph->installEventFilter(this);
 
-    // 7. Date and time.
+    // 7. Date and time; no values until the relay gives them.
+    panel::ResetPanel(m_model);
     m_engine->timerTick(std::time(nullptr));
     pumpNow();
 
@@ -278,8 +275,7 @@ void CCPL_RELVO7Dlg::ApplyInterfaceSettings() {
         auto* label = qobject_cast<CXLabel*>(w);
         if (!label) continue;
         const int ident = w->objectName().toInt();
-        const bool status = std::find(std::begin(kStatusLabels), std::end(kStatusLabels), ident) != std::end(kStatusLabels);
-        label->SetColors(status ? m_colours.text : m_colours.values, m_colours.background);
+        label->SetColors(labelColour(ident, label->GetText() == QLatin1String(text::kNoValue)), m_colours.background);
         label->SetBold(true);
         if (std::find(std::begin(kLargeValueLabels), std::end(kLargeValueLabels), ident) != std::end(kLargeValueLabels))
             label->SetFontSize(11);
@@ -309,8 +305,18 @@ void CCPL_RELVO7Dlg::ApplyInterfaceSettings() {
 }
 
 void CCPL_RELVO7Dlg::refreshFromSettings() {
-    control<CXLabel>(1080)->SetText(SpeedLabelText(Settings().nBaudIndex));
+    // A line speed only means something on a serial line.
+    setText(1080, IsModbusTcpPort(Settings()) ? std::string(text::kNoValue) : SpeedLabelText(Settings().nBaudIndex).toStdString());
     m_address->setText(QString::number(SharedLoad(Settings().nDeviceAddress)));
+}
+
+QColor CCPL_RELVO7Dlg::labelColour(int ident, bool noValue) const {
+    const bool status = std::find(std::begin(kStatusLabels), std::end(kStatusLabels), ident) != std::end(kStatusLabels);
+    const QColor normal = status ? m_colours.text : m_colours.values;
+    if (!noValue) return normal;
+    // No value: greyed, half way to the background.
+    const QColor& b = m_colours.background;
+    return QColor((normal.red() + b.red()) / 2, (normal.green() + b.green()) / 2, (normal.blue() + b.blue()) / 2);
 }
 
 void CCPL_RELVO7Dlg::applyTopMost() {
@@ -368,29 +374,23 @@ void CCPL_RELVO7Dlg::onAbout() {
     dlg.exec();
 }
 
-void CCPL_RELVO7Dlg::onAddressEdited() {
+void CCPL_RELVO7Dlg::onAddressFinished() {
+    // Taken only whole and confirmed (Enter, or leaving the field), and once:
+    // an address typed on the way (3 of 30) would poll another relay.
+    const int current = SharedLoad(Settings().nDeviceAddress);
     bool ok = false;
     const int address = m_address->text().toInt(&ok);
-    if (!ok || !IsDeviceAddress(address)) {
-        // Reported when the field is left, or after a pause in typing: the
-        // operator may not leave it at all while the panel runs.
-        m_addressCheck.start();
+    if (ok && IsDeviceAddress(address)) {
+        if (address == current) return;
+        SharedStore(Settings().nDeviceAddress, static_cast<int32_t>(address));
+        m_engine->setDeviceAddress(address);
         return;
     }
-    m_addressCheck.stop();
-    SharedStore(Settings().nDeviceAddress, static_cast<int32_t>(address));
-    m_engine->setDeviceAddress(address);
-}
-
-void CCPL_RELVO7Dlg::onAddressFinished() {
-    m_addressCheck.stop();
-    bool ok = false;
-    const int address = m_address->text().toInt(&ok);
-    if (ok && IsDeviceAddress(address)) return;
+    // Put back first: the box takes the focus, which must not report it again.
+    m_address->setText(QString::number(current));
     // Only 1 to 247 reach a relay: a larger number would talk to another one.
     prompt().ask({ApplicationTitle(), ok ? SettingsTexts::InvalidDeviceAddress : SettingsTexts::InvalidNumber,
                   PromptIcon::Warning, PromptOk, PromptOk});
-    m_address->setText(QString::number(SharedLoad(Settings().nDeviceAddress)));
 }
 
 void CCPL_RELVO7Dlg::onPowerChoice(int box, int index) { m_engine->setPowerChoice(box, index); }
@@ -477,8 +477,17 @@ void CCPL_RELVO7Dlg::runLinkWork(const std::function<void()>& work) {
 }
 
 void CCPL_RELVO7Dlg::onConnectButton() {
-    // The operator decides: a press ends any reconnecting, and a connection
-    // made by hand is kept again when automatic connection is on.
+    // While the panel connects again by itself the button reads "Odłącz": a
+    // press takes the link back from the keeper at once (a running attempt
+    // stops before its next read), and the panel stays disconnected.
+    if (m_keeper && m_keeper->down()) {
+        m_keeper.reset();
+        m_engine->leaveLinkDown();
+        pumpNow();
+        return;
+    }
+    // Otherwise the operator connects or disconnects, and a connection made
+    // by hand is kept again when automatic connection is on.
     m_keeper.reset();
     m_engine->ToggleConnection();
     pumpNow();
@@ -486,52 +495,97 @@ void CCPL_RELVO7Dlg::onConnectButton() {
 }
 
 void CCPL_RELVO7Dlg::startupConnect() {
-    if (m_closed || m_closing || m_connecting || m_engine->connected()) return;
-    m_engine->ToggleConnection(); // as a press of the button: busy cursor, messages
-    pumpNow();
-    if (m_closed) return;
-    // An unattended panel waits for a relay that is not up yet.
+    if (m_closed || m_closing || m_connecting || m_engine->connected() || m_keeper) return;
+    // The password first, as for a press of "Podłącz": cancelled or wrong,
+    // the panel stays disconnected and nothing connects by itself.
+    if (!m_engine->authoriseConnect()) return;
+    // The connect itself is the keeper's first attempt, in the background:
+    // the window is alive from the start, and a relay that is not up yet is
+    // waited for (its first failure is told once, without holding anything).
+    m_tellAttemptFailure = true;
     watchLink();
+    if (!m_keeper) return;
+    m_keeper->startDown(LinkKeeper::Clock::now());
+    m_model.setText(id::Connect, text::kCaptionDisconnect);
+    m_model.setEnabled(id::Settings, false);
+    keepLink();
 }
 
 void CCPL_RELVO7Dlg::watchLink() {
-    if (Settings().bAutoConnect != 1) return;
-    m_keeper = std::make_unique<LinkKeeper>(*m_engine, [this](bool attempt) {
-        m_enginePrompt.setQuiet(attempt);
-        m_keeperAttempt = attempt;
-    });
-    keepLink(); // a start-up connect that failed shows its next attempt at once
+    if (Settings().bAutoConnect != 1 || !m_engine->connectAuthorised()) return;
+    m_keeper = std::make_unique<LinkKeeper>(*m_engine, nullptr, LinkKeeper::Clock::now,
+                                            LinkKeeper::Attempts::Background);
 }
 
 void CCPL_RELVO7Dlg::keepLink() {
-    // Not inside a connect that runs, the closing, the settings dialog or a
-    // command's question: the keeper's own connect would run under them.
+    // Not inside a connect by hand, the closing, the settings dialog or a
+    // command's question: the keeper would drop the link under them.
     if (!m_keeper || m_connecting || m_closing || m_closed || m_inSettings || m_engineBusy > 0) return;
-    if (m_keeper->down() && LinkKeeper::Clock::now() >= m_keeper->nextAttempt()) {
-        m_model.setText(id::StatusLabel, kStatusRetrying); // the attempt runs now
-        pumpNow();
-    }
     const LinkKeeper::Event event = m_keeper->tick(LinkKeeper::Clock::now());
-    if (event == LinkKeeper::Event::Lost && m_tray) m_tray->showMessage(ApplicationTitle(), QString::fromUtf8(kTrayLinkLost));
+    switch (event) {
+    case LinkKeeper::Event::Lost:
+        m_engine->showLinkDown();
+        if (m_tray) m_tray->showMessage(ApplicationTitle(), QString::fromUtf8(kTrayLinkLost));
+        break;
+    case LinkKeeper::Event::AttemptFailed:
+        m_engine->showLinkDown();
+        if (m_tellAttemptFailure && !m_engine->lastAttemptFailure().empty())
+            postNotice({QString::fromUtf8(text::kCaptionError), u(m_engine->lastAttemptFailure()), PromptIcon::Error,
+                        PromptOk, PromptOk});
+        m_tellAttemptFailure = false;
+        break;
+    case LinkKeeper::Event::Back: m_tellAttemptFailure = false; break;
+    case LinkKeeper::Event::None: break;
+    }
     if (QWidget* status = control(id::StatusLabel))
         status->setToolTip(m_keeper->down() ? QString::fromUtf8(kTrayLinkLost) : QString());
     if (m_keeper->down()) {
         const auto left = std::chrono::ceil<std::chrono::seconds>(m_keeper->nextAttempt() - LinkKeeper::Clock::now());
-        const QString status = left.count() > 0 ? QString::fromUtf8(kStatusRetryIn).arg(left.count())
-                                                 : QString::fromUtf8(kStatusRetrying);
+        const QString status = m_keeper->attempting() || left.count() <= 0
+                                   ? QString::fromUtf8(kStatusRetrying)
+                                   : QString::fromUtf8(kStatusRetryIn).arg(left.count());
         m_model.setText(id::StatusLabel, status.toStdString());
     }
     pumpNow();
 }
 
 bool CCPL_RELVO7Dlg::noticeLinkLost() {
-    // With automatic connection the keeper connects again; the status says
-    // so and nothing holds the window. Without it: the message box.
-    return Settings().bAutoConnect == 1 && m_keeper != nullptr;
+    // With automatic connection the keeper connects again; the lost-link row
+    // and the status say so at once, and nothing holds the window.
+    if (Settings().bAutoConnect != 1 || !m_keeper) return false;
+    QTimer::singleShot(0, this, &CCPL_RELVO7Dlg::keepLink);
+    return true;
+}
+
+void CCPL_RELVO7Dlg::postNotice(const PromptRequest& request) {
+    // Shown from an event of its own, never inside a timer's handler (a box
+    // there would stop that timer: the clock, the display, the reconnection),
+    // one at a time, the same message not twice in a row.
+    if (m_closed) return;
+    for (const PromptRequest& waiting : std::as_const(m_notices))
+        if (waiting.text == request.text) return;
+    m_notices.push_back(request);
+    if (m_notices.size() == 1 && !m_noticeOpen)
+        QMetaObject::invokeMethod(this, &CCPL_RELVO7Dlg::showNotices, Qt::QueuedConnection);
+}
+
+void CCPL_RELVO7Dlg::showNotices() {
+    if (m_noticeOpen) return;
+    m_noticeOpen = true;
+    while (!m_notices.isEmpty() && !m_closed) {
+        const PromptRequest request = m_notices.front();
+        prompt().ask(request);
+        m_notices.pop_front();
+    }
+    m_notices.clear();
+    m_noticeOpen = false;
 }
 
 bool CCPL_RELVO7Dlg::requestClose() {
     if (m_closed) return true;
+    // A reconnection attempt in the background does not keep the panel open:
+    // it stops before its next read.
+    if (m_keeper && m_keeper->down()) m_keeper.reset();
     if (m_connecting) {
         m_closeAfterConnect = true; // the connect's worker holds the link; closed when it is done
         return false;
@@ -608,6 +662,12 @@ bool CCPL_RELVO7Dlg::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == m_address && event->type() == QEvent::FocusOut) {
         onAddressFinished();
+    } else if (watched == m_address && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            onAddressFinished();
+            return true;
+        }
     } else if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         QMetaObject::invokeMethod(this, &CCPL_RELVO7Dlg::updateScrollSteps, Qt::QueuedConnection);
     }
@@ -622,8 +682,12 @@ void CCPL_RELVO7Dlg::setText(int ident, const std::string& utf8) {
         return;
     }
     QWidget* w = control(ident);
-    if (auto* label = qobject_cast<CXLabel*>(w)) label->SetText(u(utf8));
-    else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(u(utf8));
+    if (auto* label = qobject_cast<CXLabel*>(w)) {
+        label->SetText(u(utf8));
+        label->SetColors(labelColour(ident, utf8 == text::kNoValue), m_colours.background);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setText(u(utf8));
+    }
 }
 
 void CCPL_RELVO7Dlg::setPos(int ident, int pos) {

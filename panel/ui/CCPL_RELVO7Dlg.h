@@ -6,6 +6,7 @@
 // field, the heating tooltip, scrolling, the tray icon and the closing.
 #include <QDialog>
 #include <QHash>
+#include <QList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -112,7 +113,7 @@ private:
     void OnInitDialog();
     void fitToScreen();
     void refreshFromSettings();
-    void onAddressEdited();
+    QColor labelColour(int ident, bool noValue) const; // greyed where no value is shown
     void onAddressFinished();
     void onPowerChoice(int box, int index);
     void updateScrollSteps();
@@ -126,6 +127,8 @@ private:
     void watchLink(); // the keeper takes over when automatic connection is on
     void keepLink();  // one tick of the keeper, from the PanelTimer
     bool noticeLinkLost();
+    void postNotice(const PromptRequest& request); // shown soon, not waited for
+    void showNotices();
 
     PanelWindowOptions m_options;
     PanelColours m_colours;
@@ -145,7 +148,9 @@ private:
     PanelModel m_model;
     QuietPrompt m_enginePrompt; // the engine's messages; quiet during the keeper's attempts
     std::unique_ptr<LinkKeeper> m_keeper;
-    bool m_keeperAttempt = false; // a keeper's attempt runs (no password question)
+    bool m_tellAttemptFailure = false; // the start-up's first failure is told, later ones are not
+    QList<PromptRequest> m_notices;    // the link's messages waiting to be shown
+    bool m_noticeOpen = false;
     int m_engineBusy = 0;         // an engine call of a button is under way (its question may be open)
     bool m_inSettings = false;
     std::unique_ptr<PanelEngine> m_engine;
@@ -153,7 +158,6 @@ private:
     history::ui::CDataDlg* m_dataDlg = nullptr; // "Baza danych RELVO-7", hidden until button 1117
     QTimer m_panelTimer; // PanelTimer, id 4096, 1000 ms
     QTimer m_pumpTimer;  // applies the model, 40 ms
-    QTimer m_addressCheck; // an unreadable address field is reported after a pause
     uint64_t m_appliedBatches = 0;
     bool m_closed = false;
     bool m_closing = false; // the closing sequence (and its question) is running

@@ -6,15 +6,19 @@
 namespace relvo7::panel::ui {
 
 ClosingOutcome RunClosingSequence(Prompt& prompt, const ClosingActions& actions) {
-    if (actions.stopRecording) actions.stopRecording();
-
-    if (PanelConnected.load() == 1) {
+    // The question comes first: "Nie" leaves everything running, the
+    // recording included.
+    const bool connected = PanelConnected.load() == 1;
+    if (connected) {
         const PromptButton answer =
             prompt.ask({QString::fromUtf8(kCaptionCloseConnected), QString::fromUtf8(kMsgCloseConnected),
                         PromptIcon::Warning, PromptYes | PromptNo, PromptYes});
         if (answer != PromptYes) return ClosingOutcome::Refused;
-        if (actions.disconnect) actions.disconnect();
     }
+    // The day file is finished while the link still stands, so its last
+    // samples are live ones.
+    if (actions.stopRecording) actions.stopRecording();
+    if (connected && actions.disconnect) actions.disconnect();
 
     // The workers leave at their next check; nothing here waits for them.
     JournalRunning.store(0);

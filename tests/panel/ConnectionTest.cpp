@@ -3,6 +3,7 @@
 #include "PanelIds.h"
 #include "PanelTestSupport.h"
 #include "PanelTexts.h"
+#include "TextCodec.h"
 #include "relvo7link.h"
 
 using namespace relvo7;
@@ -85,11 +86,12 @@ TEST_F(Connection, OnlyTheExactNameSelectsModbusTcp) {
         // The serial port's message, with the reason Linux gives for it.
         EXPECT_EQ(prompt.texts()[0].rfind(text::kMsgComOpen, 0), 0u) << prompt.texts()[0];
         EXPECT_NE(prompt.texts()[0].find("nie istnieje"), std::string::npos) << prompt.texts()[0];
+        EXPECT_NE(prompt.texts()[0].find(toUtf8(name)), std::string::npos) << "names the port: " << prompt.texts()[0];
     }
     EXPECT_EQ(link.readsOf(217), 0u);
 }
 
-TEST_F(Connection, FailedTcpOpenNamesTheAddressOnly) {
+TEST_F(Connection, FailedTcpOpenNamesTheAddressAndThePort) {
     settings.szPortName = u"Modbus TCP";
     settings.nIpAddress = 0x7F000001u;
     settings.nTcpPort = 1; // nothing listens there
@@ -97,7 +99,7 @@ TEST_F(Connection, FailedTcpOpenNamesTheAddressOnly) {
     engine().ToggleConnection();
     EXPECT_FALSE(engine().connected());
     ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.texts()[0], "Modbus TCP/IP - Nie można podłączyć się do węzła IP:127.0.0.1");
+    EXPECT_EQ(prompt.texts()[0], "Modbus TCP/IP - Nie można podłączyć się do węzła IP:127.0.0.1 (port 1)");
     EXPECT_EQ(TCP_IsOpen(), 0);
 }
 
@@ -153,7 +155,7 @@ TEST_F(Connection, ConnectAndDisconnectSetTheButtonsAndStatus) {
     EXPECT_FALSE(view.enabled[id::Journal]);
     EXPECT_FALSE(view.graphRunning[id::HeatingGraph]);
     EXPECT_EQ(view.text(id::WindowTitle), text::kTitleBase);
-    EXPECT_EQ(view.text(id::PhaseCurrent1), "0.0 А");
+    EXPECT_EQ(view.text(id::PhaseCurrent1), text::kNoValue);
 }
 
 TEST_F(Connection, ResetButtonStaysHiddenBelowVersion21) {
@@ -165,8 +167,8 @@ TEST_F(Connection, ResetButtonStaysHiddenBelowVersion21) {
     EXPECT_FALSE(model.control(id::Reset).visible.value_or(true));
 }
 
-// Six ticks without a good read: the displays reset and one "Zdalne
-// sterowanie" row appears; polling that succeeds again removes it.
+// Six ticks without a good read: no values, one lost-link row and the status
+// say so; polling that succeeds again removes the row and brings them back.
 TEST_F(Connection, WatchdogAddsTheLinkRowOnceAndPollingRemovesIt) {
     startSim(55);
     quietRelay();
@@ -191,18 +193,21 @@ TEST_F(Connection, WatchdogAddsTheLinkRowOnceAndPollingRemovesIt) {
     engine().pump(view);
     ASSERT_EQ(view.rows.size(), 1u);
     EXPECT_EQ(view.rows[0].itemData, 16);
-    EXPECT_EQ(view.rows[0].name, "Zdalne sterowanie");
-    EXPECT_EQ(view.rows[0].code, "Adu");
+    EXPECT_EQ(view.rows[0].name, text::kLinkLostRow);
     EXPECT_EQ(view.rows[0].value, "");
     EXPECT_EQ(view.rows[0].time, "09:05:03");
     EXPECT_EQ(view.state(id::LedFault), 1);
     EXPECT_EQ(AlarmMask.load(), 0x10000u);
-    EXPECT_EQ(view.text(id::PhaseCurrent1), "0.0 А");
+    EXPECT_EQ(view.text(id::PhaseCurrent1), text::kNoValue);
+    EXPECT_EQ(view.text(id::StatusLabel), text::kStatusNoReply);
     EXPECT_TRUE(pumpUntil([] { return PollingSpeed.load() == 0.0f; }))
         << "a second without a register read gives a speed of 0";
 
     ASSERT_TRUE(pumpUntil([&] { return view.rows.empty(); }, 15000)) << "the row goes once reads succeed";
     EXPECT_EQ(AlarmMask.load() & 0x10000u, 0u);
+    engine().superviseLink();
+    engine().pump(view);
+    EXPECT_EQ(view.text(id::StatusLabel), text::kStatusConnected);
 }
 
 TEST_F(Connection, ConnectionClockRestartsAfterADay) {

@@ -91,4 +91,71 @@ TEST_F(Keeper, SilentRelayIsDroppedOnceTheSupervisionGivesUpAndConnectedAgain) {
     EXPECT_TRUE(engine().connected());
 }
 
+// The window's keeper: an attempt runs on the engine's worker while the
+// caller's thread goes on; it is one identification pass, and the back-off
+// counts from its end.
+TEST_F(Keeper, BackgroundAttemptIsOnePassOffTheCallersThreadAndCanBeStopped) {
+    startSim(55);
+    quietRelay();
+    settings.nTimeout = 300;
+    settings.nRetries = 3;
+    connect();
+    LinkKeeper keeper(engine(), {}, [this] { return now; }, LinkKeeper::Attempts::Background);
+    sim->silenceFor(600000);
+    ASSERT_TRUE(pumpUntil([] { return LastReadOk.load() == 0; }, 30000));
+    for (int second = 0; second < 7; ++second) engine().timerTick(std::time(nullptr));
+    ASSERT_EQ(keeper.tick(now), LinkKeeper::Event::Lost);
+
+    // The silent relay: the attempt starts and the tick returns at once.
+    link.clear();
+    now += seconds(1);
+    EXPECT_EQ(keeper.tick(now), LinkKeeper::Event::None);
+    EXPECT_TRUE(keeper.attempting());
+    ASSERT_EQ(nextEvent(keeper), LinkKeeper::Event::AttemptFailed);
+    EXPECT_EQ(link.readsOf(217), 3u) << "one pass of nRetries reads";
+    EXPECT_EQ(keeper.nextAttempt(), now + seconds(2));
+    EXPECT_FALSE(engine().connected());
+
+    // A running attempt stops when asked, before its next read.
+    now += seconds(2);
+    keeper.tick(now);
+    ASSERT_TRUE(keeper.attempting());
+    engine().cancelReconnect();
+    EXPECT_FALSE(keeper.attempting());
+    EXPECT_LE(link.readsOf(217), 5u);
+    EXPECT_EQ(TCP_IsOpen(), 0) << "the transport it opened is closed";
+
+    // The relay answers: the next attempt connects and polls.
+    sim->silenceFor(0);
+    now += seconds(4);
+    keeper.tick(now);
+    ASSERT_EQ(nextEvent(keeper), LinkKeeper::Event::Back);
+    EXPECT_TRUE(engine().connected());
+    EXPECT_TRUE(waitCycles(2));
+}
+
+// Only a connection authorised in this run is made again by itself.
+TEST_F(Keeper, PasswordProtectedLinkIsNotMadeAgainWithoutAnAuthorisedConnect) {
+    startSim(55);
+    quietRelay();
+    settings.bPassword = true;
+    settings.nPasswordScope = kPasswordScopeConnect;
+    settings.szPassword = u"tajne";
+    engine().setPasswordAsker([] { return std::optional<std::u16string>(); }); // cancelled
+    engine().ToggleConnection();
+    ASSERT_FALSE(engine().connected());
+    EXPECT_FALSE(engine().connectAuthorised());
+    EXPECT_FALSE(engine().beginReconnect());
+    EXPECT_EQ(link.opens(), 0);
+
+    engine().setPasswordAsker([] { return std::optional<std::u16string>(u"tajne"); });
+    EXPECT_TRUE(engine().authoriseConnect());
+    EXPECT_TRUE(engine().beginReconnect());
+    ASSERT_TRUE(pumpUntil([&] { return engine().reconnectProgress() != PanelEngine::Reconnect::Running; }));
+    EXPECT_TRUE(engine().connected());
+    engine().ToggleConnection(); // "Odłącz" by hand
+    EXPECT_FALSE(engine().connectAuthorised());
+    EXPECT_FALSE(engine().beginReconnect());
+}
+
 } // namespace

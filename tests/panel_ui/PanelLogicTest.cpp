@@ -112,7 +112,7 @@ TEST_F(Closing, DisconnectedClosesWithoutAQuestion) {
     EXPECT_TRUE(flagsCleared());
 }
 
-TEST_F(Closing, ConnectedAndRefusedRunsOnWithRecordingStopped) {
+TEST_F(Closing, ConnectedAndRefusedRunsOnWithTheRecordingUntouched) {
     PanelConnected.store(1);
     prompt.addAnswer(PromptNo);
     EXPECT_EQ(RunClosingSequence(prompt, actions), ClosingOutcome::Refused);
@@ -122,12 +122,12 @@ TEST_F(Closing, ConnectedAndRefusedRunsOnWithRecordingStopped) {
     EXPECT_EQ(q.text, QStringLiteral("Uwaga: RELVO jest podłączony, czy na pewno chcesz zakończyć i zerwać połączenie?"));
     EXPECT_EQ(q.icon, PromptIcon::Warning);
     EXPECT_EQ(q.buttons, unsigned(PromptYes | PromptNo));
-    EXPECT_EQ(steps, (std::vector<std::string>{"stop recording"}));
+    EXPECT_TRUE(steps.empty()) << "answered No: the recording goes on";
     EXPECT_EQ(PanelConnected.load(), 1);
     EXPECT_EQ(PollingThreadRunning.load(), 1); // nothing else was stopped
 }
 
-TEST_F(Closing, ConnectedAndConfirmedDisconnectsFirst) {
+TEST_F(Closing, ConnectedAndConfirmedStopsTheRecordingThenDisconnects) {
     PanelConnected.store(1);
     prompt.addAnswer(PromptYes);
     EXPECT_EQ(RunClosingSequence(prompt, actions), ClosingOutcome::Closed);

@@ -97,35 +97,20 @@ private:
     std::function<void(const PromptRequest&)> hook_;
 };
 
-// Every value label and its idle text.
-const std::pair<int, const char*> kIdleTexts[] = {
-    {1061, text::kIdleCurrent}, {1062, text::kIdleCurrent}, {1063, text::kIdleCurrent},
-    {1064, text::kIdleCurrent}, {1074, text::kIdleCurrent}, {1065, text::kIdleCurrent},
-    {1066, text::kIdleCurrent}, {1067, text::kIdleCurrent}, {1069, text::kIdleCurrent},
-    {1070, text::kIdleCurrent}, {1071, text::kIdleCurrent}, {1072, text::kIdleCurrent},
-    {1073, text::kIdleCurrent}, {1068, text::kIdleSeconds}, {1083, text::kIdleVolts},
-    {1084, text::kIdleVolts},   {1085, text::kIdleVolts},   {1075, text::kIdleVolts},
-    {1076, text::kIdleVolts},   {1077, text::kIdleVolts},   {1087, text::kIdleVolts},
-    {1086, text::kIdleVolts},   {1078, text::kIdleVolts},   {1088, text::kTextOff},
-    {1089, text::kIdleSeconds}, {1090, text::kTextNo},      {1091, text::kTextNo},
-    {1157, text::kIdleZero},    {1158, text::kIdleZero},    {1159, text::kIdleZero},
-    {1092, text::kIdleDegrees}, {1093, text::kIdleDegrees}, {1094, text::kIdleMilliamps},
-    {1095, text::kIdleAnalogVolts}, {1096, text::kIdleHertz}, {1097, text::kIdleMegaohms},
-    {1101, text::kIdlePercent},
-};
+// Every value label.
+const int kValueLabels[] = {1061, 1062, 1063, 1064, 1074, 1065, 1066, 1067, 1069, 1070, 1071, 1072, 1073, 1068, 1083, 1084, 1085, 1075, 1076, 1077, 1087, 1086, 1078, 1088, 1089, 1090, 1091, 1157, 1158, 1159, 1092, 1093, 1094, 1095, 1096, 1097, 1101};
 const int kBars[] = {1035, 1036, 1037, 1039, 1038, 1044, 1052, 1053, 1040, 1041, 1042, 1043, 1045};
 const int kLeds[] = {1056, 1057, 1058, 1059, 1152, 1153, 1162};
 const int kRadios[] = {1016, 1017, 1047};
 
-TEST_F(PanelWindow, TemplateTextsUntilTheFirstConnectThenIdleAfterResetPanel) {
+TEST_F(PanelWindow, NoValuesUntilTheRelayGivesThemAndNoneAgainAfterResetPanel) {
     CCPL_RELVO7Dlg w(options);
     w.show();
 
-    // The dialog template: idle texts except the temperatures (Cyrillic Es) and the heating.
-    EXPECT_EQ(text(w, 1092), QStringLiteral("0 *\u0421"));
-    EXPECT_EQ(text(w, 1093), QStringLiteral("0 *\u0421"));
-    EXPECT_EQ(text(w, 1101), QStringLiteral("0 %"));
-    EXPECT_EQ(text(w, 1061), q(text::kIdleCurrent));
+    // Nothing read yet: no value is shown (greyed), never a zero that reads like a measurement.
+    for (int id : kValueLabels) EXPECT_EQ(text(w, id), q(text::kNoValue)) << "label " << id;
+    const QColor greyed = w.control<CXLabel>(1061)->GetTextColor();
+    EXPECT_NE(greyed, w.colours().values);
     EXPECT_EQ(text(w, 1081), q(text::kStatusDisconnected));
     EXPECT_EQ(text(w, 1079), QStringLiteral("00 : 00 : 00"));
     EXPECT_EQ(text(w, 1051), q(text::kCaptionConnect));
@@ -144,7 +129,7 @@ TEST_F(PanelWindow, TemplateTextsUntilTheFirstConnectThenIdleAfterResetPanel) {
 
     // Something live on every kind of display ...
     PanelModel& m = w.model();
-    for (const auto& [id, idle] : kIdleTexts) m.setText(id, "42");
+    for (int id : kValueLabels) m.setText(id, "42");
     for (int b : kBars) m.setPos(b, 30);
     for (int l : kLeds) m.setState(l, 1);
     for (int r : kRadios) m.setState(r, 1);
@@ -155,12 +140,13 @@ TEST_F(PanelWindow, TemplateTextsUntilTheFirstConnectThenIdleAfterResetPanel) {
     MeasurementBlock[0].store(123);
     w.pumpNow();
     ASSERT_EQ(text(w, 1061), QStringLiteral("42"));
+    EXPECT_EQ(w.control<CXLabel>(1061)->GetTextColor(), w.colours().values) << "a value in the values colour";
     ASSERT_EQ(list->rowCount(), 1);
     ASSERT_TRUE(w.control<QRadioButton>(1017)->isChecked());
 
-    // ... and back to idle.
+    // ... and back to no values.
     w.ResetPanel();
-    for (const auto& [id, idle] : kIdleTexts) EXPECT_EQ(text(w, id), q(idle)) << "label " << id;
+    for (int id : kValueLabels) EXPECT_EQ(text(w, id), q(text::kNoValue)) << "label " << id;
     for (int b : kBars) EXPECT_EQ(w.control<CXProgressCtrl>(b)->GetPos(), 0) << "bar " << b;
     for (int l : kLeds) EXPECT_FALSE(w.control<CXLed>(l)->GetState()) << "LED " << l;
     for (int r : kRadios) EXPECT_FALSE(w.control<QRadioButton>(r)->isChecked()) << "radio " << r;
@@ -179,15 +165,22 @@ TEST_F(PanelWindow, TemplateTextsUntilTheFirstConnectThenIdleAfterResetPanel) {
     EXPECT_TRUE(w.requestClose());
 }
 
-TEST_F(PanelWindow, LineSpeedLabelFollowsTheBaudIndex) {
+TEST_F(PanelWindow, LineSpeedLabelFollowsTheBaudIndexOnASerialLineOnly) {
     const std::pair<uint32_t, const char*> cases[] = {
         {0, "9600 bit/s"}, {1, "19200 bit/s"}, {2, "9600 bit/s"}, {3, "9600 bit/s"}};
+    AssignSettingsText(Settings().szPortName, u"ttyUSB0");
     for (auto [index, shown] : cases) {
         Settings().nBaudIndex = index;
         CCPL_RELVO7Dlg w(options);
         EXPECT_EQ(text(w, 1080), q(shown)) << "nBaudIndex " << index;
         EXPECT_TRUE(w.requestClose());
     }
+    // Modbus TCP has no line speed.
+    AssignSettingsText(Settings().szPortName, std::u16string_view(kModbusTcpPortName));
+    Settings().nBaudIndex = 1;
+    CCPL_RELVO7Dlg w(options);
+    EXPECT_EQ(text(w, 1080), q(text::kNoValue));
+    EXPECT_TRUE(w.requestClose());
 }
 
 TEST_F(PanelWindow, PowerChoicesComeFromTheProfileAndGoBackAtClose) {
@@ -214,47 +207,55 @@ TEST_F(PanelWindow, PowerChoicesComeFromTheProfileAndGoBackAtClose) {
     EXPECT_EQ(LoadProfileInt(QStringLiteral("pow3"), 99), 2);
 }
 
-TEST_F(PanelWindow, AddressFieldGoesIntoTheSettingsRecordAndBadInputIsReported) {
+TEST_F(PanelWindow, AddressFieldIsTakenOnlyWholeAndConfirmedAndOnce) {
     Settings().nDeviceAddress = 7;
     CCPL_RELVO7Dlg w(options);
     w.show();
     auto* edit = w.control<QLineEdit>(1048);
     EXPECT_EQ(edit->text(), QStringLiteral("7"));
+    auto address = [&] { return SharedLoad(Settings().nDeviceAddress); };
     edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("12x"));
-    EXPECT_EQ(edit->text(), QStringLiteral("12")); // digits only
-    EXPECT_EQ(SharedLoad(Settings().nDeviceAddress), 12);
-    EXPECT_EQ(w.engine().polling().deviceAddress.load(), 12);
+    const int32_t polledBefore = w.engine().polling().deviceAddress.load();
 
-    // Emptied and not left (the panel runs on, nothing takes the focus): reported after a pause.
+    // Typing 30 passes through 3: neither reaches the polling before Enter.
     edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    ASSERT_TRUE(edit->text().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt.shown().isEmpty(); }, 5000)) << "an empty field is reported";
-    EXPECT_EQ(prompt.shown().front().text, QStringLiteral("Wprowadź liczbę całkowitą."));
-    EXPECT_EQ(edit->text(), QStringLiteral("12"));
-    prompt.clear();
+    QTest::keyClicks(edit, QStringLiteral("30x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("30")); // digits only
+    EXPECT_EQ(address(), 7);
+    EXPECT_EQ(w.engine().polling().deviceAddress.load(), polledBefore) << "nothing applied while typing";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(address(), 30);
+    EXPECT_EQ(w.engine().polling().deviceAddress.load(), 30);
+    EXPECT_TRUE(w.isVisible()) << "Enter in the field does not close the panel";
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &leave); // leaving after Enter takes nothing again
+    EXPECT_TRUE(prompt.shown().isEmpty());
 
-    edit->clear();
-    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason); // leaving the empty field
+    // 300 on the way to a typo: one warning when confirmed, the old address
+    // stays (no relay above 247; 3 and 30 were never taken on the way).
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("300"));
+    EXPECT_EQ(address(), 30);
+    QTest::keyClick(edit, Qt::Key_Return);
     QApplication::sendEvent(edit, &leave);
-    ASSERT_EQ(prompt.shown().size(), 1);
-    EXPECT_EQ(prompt.shown().front().text, QStringLiteral("Wprowadź liczbę całkowitą."));
-    EXPECT_EQ(edit->text(), QStringLiteral("12"));
-    prompt.clear();
-
-    // No relay answers above 247 (15021's low byte would reach relay 173): more
-    // than three digits are not taken, 248 is refused when the field is left.
-    edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("2480"));
-    EXPECT_EQ(edit->text(), QStringLiteral("248"));
-    EXPECT_EQ(SharedLoad(Settings().nDeviceAddress), 24); // the last address typed on the way
-    EXPECT_EQ(w.engine().polling().deviceAddress.load(), 24);
-    QApplication::sendEvent(edit, &leave);
-    ASSERT_EQ(prompt.shown().size(), 1);
+    ASSERT_EQ(prompt.shown().size(), 1) << "reported once";
     EXPECT_EQ(prompt.shown().front().text, SettingsTexts::InvalidDeviceAddress);
-    EXPECT_EQ(edit->text(), QStringLiteral("24"));
+    EXPECT_EQ(edit->text(), QStringLiteral("30"));
+    EXPECT_EQ(address(), 30);
+    prompt.clear();
+
+    // Emptied and left: the number message, once; left whole: taken.
+    edit->clear();
+    QApplication::sendEvent(edit, &leave);
+    ASSERT_EQ(prompt.shown().size(), 1);
+    EXPECT_EQ(prompt.shown().front().text, QStringLiteral("Wprowadź liczbę całkowitą."));
+    EXPECT_EQ(edit->text(), QStringLiteral("30"));
+    prompt.clear();
+    edit->setText(QStringLiteral("12"));
+    QApplication::sendEvent(edit, &leave);
+    EXPECT_EQ(address(), 12);
+    EXPECT_EQ(w.engine().polling().deviceAddress.load(), 12);
+    EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_TRUE(w.requestClose());
 }
 
@@ -413,7 +414,7 @@ TEST_F(PanelWindow, SmallWindowScrollsByATenthOfTheHiddenPart) {
     EXPECT_TRUE(w.requestClose());
 }
 
-TEST_F(PanelWindow, ClosingWhileConnectedAnsweredNoKeepsTheLinkWithRecordingStopped) {
+TEST_F(PanelWindow, ClosingWhileConnectedAnsweredNoKeepsTheLinkAndTheRecording) {
     sim::RelaySimulator relay;
     const int port = relay.startTcp();
     ASSERT_GT(port, 0);
@@ -437,12 +438,13 @@ TEST_F(PanelWindow, ClosingWhileConnectedAnsweredNoKeepsTheLinkWithRecordingStop
     EXPECT_EQ(prompt.shown().front().caption, QStringLiteral("Uwaga"));
     EXPECT_EQ(PanelConnected.load(), 1);
     EXPECT_EQ(PollingThreadRunning.load(), 1);
-    EXPECT_EQ(w.recorder()->RecordingFlags.load() & RecordBit, 0);
-    EXPECT_EQ(w.recorder()->TempFileOpen.load(), 0); // the day file was finished
-    EXPECT_EQ(RecordingThreadRunning.load(), 1);     // the thread waits for the next order
+    EXPECT_NE(w.recorder()->RecordingFlags.load() & RecordBit, 0) << "still recording";
+    EXPECT_EQ(w.recorder()->TempFileOpen.load(), 1);
+    EXPECT_EQ(RecordingThreadRunning.load(), 1);
 
     prompt.addAnswer(PromptYes);
     EXPECT_TRUE(w.close());
+    EXPECT_EQ(w.recorder()->TempFileOpen.load(), 0) << "confirmed: the day file is finished";
     EXPECT_EQ(PanelConnected.load(), 0);
     EXPECT_EQ(text(w, 1081), q(text::kStatusDisconnected));
 }
@@ -545,11 +547,35 @@ TEST_F(PanelWindow, ConnectingToASilentRelayKeepsTheWindowAliveWithABusyCursor) 
     EXPECT_FALSE(closeAccepted);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(PanelConnected.load(), 0);
-    ASSERT_EQ(prompt.shown().size(), 1);
-    EXPECT_EQ(prompt.shown().front().text, q(text::kMsgIdentify));
     EXPECT_TRUE(w.control(1051)->isEnabled());
     EXPECT_TRUE(w.control(1000)->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.isClosed(); }, 3000)) << "the close asked for meanwhile";
+}
+
+TEST_F(PanelWindow, AFailedConnectIsToldInABoxThatHoldsNothing) {
+    sim::RelaySimulator relay;
+    const int port = relay.startTcp();
+    ASSERT_GT(port, 0);
+    useSimulator(port, false);
+    Settings().nTimeout = 200;
+    Settings().nRetries = 1;
+    relay.silenceFor(60000);
+    CCPL_RELVO7Dlg w(options);
+    w.show();
+    // While the box is up the clock and the display go on (the box comes from
+    // an event of its own, not from a timer's handler it would stop).
+    int clockUpdates = 0;
+    HookedPrompt hooked(prompt, [&](const PromptRequest&) {
+        const QString before = text(w, 1060);
+        if (QTest::qWaitFor([&] { return text(w, 1060) != before; }, 3000)) ++clockUpdates;
+    });
+    setPrompt(&hooked);
+    qobject_cast<QPushButton*>(w.control(1051))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.shown().size() == 1; }, 5000));
+    EXPECT_EQ(prompt.shown().front().text, q(text::kMsgIdentify));
+    EXPECT_EQ(clockUpdates, 1) << "the clock ticked while the box was open";
+    setPrompt(&prompt);
+    EXPECT_TRUE(w.requestClose());
 }
 
 TEST_F(PanelWindow, ShowingAndHidingTheMotorButtonsMovesNothing) {
@@ -603,7 +629,7 @@ TEST_F(PanelWindow, LiveAgainstTheSimulatedRelay) {
     EXPECT_TRUE(w.control(1105)->isVisible()); // version 55 has RESET
 
     // Live values, the power labels (the second box has no valid choice), the title.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, 1061) != q(text::kIdleCurrent); }, 15000)) << text(w, 1061).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, 1061) != q(text::kNoValue); }, 15000)) << text(w, 1061).toStdString();
     EXPECT_TRUE(text(w, 1061).endsWith(QStringLiteral(" \u0410"))); // Cyrillic A
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, 1157) != q(text::kIdleZero); }, 15000));
     EXPECT_EQ(text(w, 1158), QString());
@@ -625,7 +651,7 @@ TEST_F(PanelWindow, LiveAgainstTheSimulatedRelay) {
     // Disconnect: idle again.
     qobject_cast<QPushButton*>(w.control(1051))->click();
     EXPECT_EQ(PanelConnected.load(), 0);
-    EXPECT_EQ(text(w, 1061), q(text::kIdleCurrent));
+    EXPECT_EQ(text(w, 1061), q(text::kNoValue));
     EXPECT_EQ(list->rowCount(), 0);
     EXPECT_FALSE(w.control(1105)->isVisible());
     EXPECT_EQ(w.windowTitle(), q(text::kTitleBase));
@@ -644,7 +670,9 @@ TEST_F(PanelWindow, AutomaticConnectionComesBackByItselfWithoutABoxThatHoldsTheW
     ASSERT_TRUE(QTest::qWaitFor([] { return PanelConnected.load() == 1; }, 15000));
     ASSERT_NE(w.linkKeeper(), nullptr);
 
-    // The relay's link goes away: disconnected, no box, the status says it tries again.
+    // The relay's link goes away: disconnected, no box, the status says it
+    // tries again, and the lost link stands in the alarm list and LED since
+    // the loss, with no values; "Odłącz" would give it up.
     relay.reset();
     ASSERT_TRUE(QTest::qWaitFor([] { return PanelConnected.load() == 0; }, 30000));
     ASSERT_TRUE(QTest::qWaitFor(
@@ -654,12 +682,22 @@ TEST_F(PanelWindow, AutomaticConnectionComesBackByItselfWithoutABoxThatHoldsTheW
         },
         10000))
         << text(w, 1081).toStdString();
+    auto* list = w.control<CXListCtrl>(1046);
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 0), q(text::kLinkLostRow));
+    EXPECT_FALSE(list->GetItemText(0, 3).isEmpty()) << "since when";
+    EXPECT_TRUE(w.control<CXLed>(1059)->GetState());
+    EXPECT_EQ(AlarmMask.load(), 1u << 16);
+    EXPECT_EQ(text(w, 1061), q(text::kNoValue));
+    EXPECT_EQ(text(w, 1051), q(text::kCaptionDisconnect));
+    EXPECT_FALSE(w.control(1000)->isEnabled());
     // Back on the same address: the panel connects again, polling included.
     relay = std::make_unique<sim::RelaySimulator>(simOptions);
     ASSERT_EQ(relay->startTcp("127.0.0.1", port), port);
     ASSERT_TRUE(QTest::qWaitFor([] { return PanelConnected.load() == 1; }, 90000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, 1061) != q(text::kIdleCurrent); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, 1061) != q(text::kNoValue); }, 15000));
     EXPECT_EQ(text(w, 1081), q(text::kStatusConnected));
+    EXPECT_EQ(list->rowCount(), 0) << "the lost-link row goes with the link back";
     EXPECT_TRUE(prompt.shown().isEmpty()) << prompt.shown().front().text.toStdString();
 
     // "Odłącz" by hand ends the watching: nothing connects again.
@@ -683,6 +721,175 @@ TEST_F(PanelWindow, WithoutAutomaticConnectionALostLinkIsReportedInABox) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.shown().size() == 1; }, 30000));
     EXPECT_EQ(prompt.shown().front().text, q(text::kMsgLinkLost));
     EXPECT_EQ(PanelConnected.load(), 0);
+    EXPECT_TRUE(w.requestClose());
+}
+
+TEST_F(PanelWindow, ASilentRelayWithoutAutomaticConnectionIsShownLostAndComesBack) {
+    sim::SimOptions simOptions;
+    simOptions.commissioned = true;
+    sim::RelaySimulator relay(simOptions);
+    const int port = relay.startTcp();
+    ASSERT_GT(port, 0);
+    useSimulator(port, false);
+    Settings().nTimeout = 200;
+    CCPL_RELVO7Dlg w(options);
+    w.show();
+    ASSERT_TRUE(connectByButton(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, 1061) != q(text::kNoValue); }, 15000));
+
+    // The relay stops answering; the supervision counts the PanelTimer's
+    // seconds (driven here): five of grace, the sixth finds it lost.
+    relay.silenceFor(600000);
+    ASSERT_TRUE(QTest::qWaitFor([] { return LastReadOk.load() == 0; }, 15000));
+    for (int second = 0; second < 6; ++second) w.onTimer();
+    w.pumpNow();
+    EXPECT_EQ(text(w, 1081), q(text::kStatusNoReply));
+    EXPECT_EQ(text(w, 1061), q(text::kNoValue)) << "no values, not zeros";
+    EXPECT_EQ(text(w, 1083), q(text::kNoValue));
+    auto* list = w.control<CXListCtrl>(1046);
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 0), q(text::kLinkLostRow));
+    EXPECT_TRUE(w.control<CXLed>(1059)->GetState());
+    const QString clock = text(w, 1079);
+    w.onTimer();
+    w.pumpNow();
+    EXPECT_EQ(text(w, 1079), clock) << "the connection time stands while the relay is silent";
+    EXPECT_EQ(list->rowCount(), 1) << "not added again each second";
+    EXPECT_TRUE(prompt.shown().isEmpty());
+
+    // It answers again: values, status and an empty alarm list come back.
+    relay.silenceFor(0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return LastReadOk.load() == 1; }, 15000));
+    w.onTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, 1061) != q(text::kNoValue) && list->rowCount() == 0; }, 15000));
+    EXPECT_EQ(text(w, 1081), q(text::kStatusConnected));
+    EXPECT_EQ(PanelConnected.load(), 1);
+    prompt.addAnswer(PromptYes);
+    EXPECT_TRUE(w.close());
+}
+
+TEST_F(PanelWindow, StartupPasswordCancelledOrWrongLeavesThePanelDisconnectedAndNothingRetries) {
+    sim::RelaySimulator relay;
+    const int port = relay.startTcp();
+    ASSERT_GT(port, 0);
+    useSimulator(port, true);
+    Settings().bPassword = 1;
+    Settings().nPasswordScope = PasswordScopeConnect;
+    ASSERT_TRUE(StoreNewPassword(Settings(), QStringLiteral("Silnik-42")));
+    const QList<std::optional<QString>> refusals[] = {{}, {QStringLiteral("silnik-42")}}; // Escape, wrong
+    for (const auto& answers : refusals) {
+        password.answers = answers;
+        password.asked = 0;
+        CCPL_RELVO7Dlg w(options);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return password.asked == 1; }, 5000));
+        QApplication::processEvents();
+        for (int second = 0; second < 5; ++second) w.onTimer(); // the keeper's chances, had there been one
+        EXPECT_EQ(w.linkKeeper(), nullptr);
+        EXPECT_FALSE(w.engine().reconnecting());
+        EXPECT_EQ(PanelConnected.load(), 0);
+        EXPECT_EQ(text(w, 1051), q(text::kCaptionConnect));
+        EXPECT_EQ(text(w, 1081), q(text::kStatusDisconnected));
+        EXPECT_EQ(password.asked, 1);
+        EXPECT_TRUE(w.requestClose());
+    }
+
+    // The right password: connected; after a lost link the keeper connects
+    // again with it, without asking (authorised in this run).
+    password.answers = {QStringLiteral("Silnik-42")};
+    password.asked = 0;
+    auto live = std::make_unique<sim::RelaySimulator>();
+    relay.stop();
+    ASSERT_EQ(live->startTcp("127.0.0.1", port), port);
+    CCPL_RELVO7Dlg w(options);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return PanelConnected.load() == 1; }, 15000));
+    live.reset();
+    ASSERT_TRUE(QTest::qWaitFor([] { return PanelConnected.load() == 0; }, 30000));
+    live = std::make_unique<sim::RelaySimulator>();
+    ASSERT_EQ(live->startTcp("127.0.0.1", port), port);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PanelConnected.load() == 1; }, 30000));
+    EXPECT_EQ(password.asked, 1);
+
+    // "Odłącz" by hand ends it: the next connect asks again.
+    qobject_cast<QPushButton*>(w.control(1051))->click();
+    EXPECT_FALSE(w.engine().connectAuthorised());
+    EXPECT_EQ(w.linkKeeper(), nullptr);
+    EXPECT_TRUE(w.requestClose());
+}
+
+TEST_F(PanelWindow, AReconnectionAttemptLeavesTheWindowAliveAndTheButtonsTakeItBack) {
+    sim::RelaySimulator relay;
+    const int port = relay.startTcp();
+    ASSERT_GT(port, 0);
+    useSimulator(port, true);
+    Settings().nTimeout = 1000;
+    Settings().nRetries = 3; // one pass: three reads of a second each
+    relay.silenceFor(600000);
+    for (const int takeBack : {1051, 1049}) {
+        CCPL_RELVO7Dlg w(options);
+        w.show();
+        // The start-up's connect is the keeper's first attempt, in the background.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.engine().reconnecting(); }, 5000));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        for (int id : {1051, 1049, 1050, 1117}) EXPECT_TRUE(w.control(id)->isEnabled()) << id;
+        EXPECT_EQ(text(w, 1051), q(text::kCaptionDisconnect));
+        EXPECT_EQ(text(w, 1081), QStringLiteral("Łączenie..."));
+        const QString clock = text(w, 1060);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text(w, 1060) != clock; }, 2500)) << "the clock ticks";
+        ASSERT_TRUE(w.engine().reconnecting());
+        qobject_cast<QPushButton*>(w.control(takeBack))->click();
+        EXPECT_FALSE(w.engine().reconnecting()) << "the attempt stopped";
+        EXPECT_EQ(w.linkKeeper(), nullptr);
+        if (takeBack == 1049) {
+            EXPECT_TRUE(w.isClosed()) << "\"Zakończ\" closes at once";
+            continue;
+        }
+        EXPECT_EQ(text(w, 1051), q(text::kCaptionConnect));
+        EXPECT_EQ(text(w, 1081), q(text::kStatusDisconnected));
+        EXPECT_EQ(w.control<CXListCtrl>(1046)->rowCount(), 0);
+        EXPECT_TRUE(w.control(1000)->isEnabled());
+        EXPECT_TRUE(w.requestClose());
+    }
+    EXPECT_TRUE(prompt.shown().isEmpty());
+}
+
+TEST_F(PanelWindow, AtStartupWithoutARelayTheBoxNamesThePortAndTheRetriesGoOnUnderIt) {
+    auto relay = std::make_unique<sim::RelaySimulator>();
+    const int port = relay->startTcp();
+    ASSERT_GT(port, 0);
+    relay.reset(); // nobody listens there yet
+    useSimulator(port, true);
+    CCPL_RELVO7Dlg* window = nullptr;
+    bool connectedUnderTheBox = false;
+    HookedPrompt hooked(prompt, [&](const PromptRequest&) {
+        // The relay comes up while nobody has clicked OK yet.
+        relay = std::make_unique<sim::RelaySimulator>();
+        if (relay->startTcp("127.0.0.1", port) != port) return;
+        connectedUnderTheBox = QTest::qWaitFor([] { return PanelConnected.load() == 1; }, 30000);
+        (void)window;
+    });
+    setPrompt(&hooked);
+    CCPL_RELVO7Dlg w(options);
+    window = &w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt.shown().isEmpty(); }, 15000));
+    const QString shown = prompt.shown().front().text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Modbus TCP/IP - Nie można podłączyć się do węzła IP:127.0.0.1")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::number(port))) << shown.toStdString();
+    EXPECT_TRUE(connectedUnderTheBox);
+    EXPECT_EQ(prompt.shown().size(), 1) << "told once, not at every attempt";
+    setPrompt(&prompt);
+    prompt.addAnswer(PromptYes);
+    EXPECT_TRUE(w.close());
+}
+
+TEST_F(PanelWindow, FitsA1024By768ScreenWithoutScrollingSideways) {
+    CCPL_RELVO7Dlg w(options);
+    w.show();
+    // The frame of a window manager takes a few pixels on each side.
+    EXPECT_LE(w.panelFullSize().width(), 1024 - 16);
     EXPECT_TRUE(w.requestClose());
 }
 
