@@ -308,13 +308,11 @@ void PanelEngine::timerTick(std::time_t now) {
 
 void PanelEngine::superviseLink() {
     if (!connected()) return;
+    connectionClock_ = (connectionClock_ + 1) % 86400;
+    model_.setText(id::ConnectionClock, format("%02d : %02d : %02d", connectionClock_ / 3600,
+                                               connectionClock_ / 60 % 60, connectionClock_ % 60));
+
     const bool readOk = LastReadOk.load() == 1;
-    // The connection time counts while the relay answers.
-    if (!linkSilent_ || readOk) {
-        connectionClock_ = (connectionClock_ + 1) % 86400;
-        model_.setText(id::ConnectionClock, format("%02d : %02d : %02d", connectionClock_ / 3600,
-                                                   connectionClock_ / 60 % 60, connectionClock_ % 60));
-    }
 
     if (readOk) {
         linkWatchdog_ = kWatchdogGrace;

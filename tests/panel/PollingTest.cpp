@@ -54,7 +54,7 @@ TEST_F(Polling, Version12NeverReadsThePowerFactors) {
     engine().pump(view);
     EXPECT_EQ(link.readsOf(141), 0u);
     for (int i = 34; i <= 48; ++i) EXPECT_EQ(MeasurementBlock[i].load(), 0) << "MB " << i;
-    EXPECT_EQ(view.text(id::PowerValue1), "0");
+    EXPECT_EQ(view.text(id::PowerValue1), text::kNoValue) << "never read: no value, not a zero";
 }
 
 TEST_F(Polling, PowersFollowTheChosenQuantity) {

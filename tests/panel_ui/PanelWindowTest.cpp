@@ -750,10 +750,8 @@ TEST_F(PanelWindow, ASilentRelayWithoutAutomaticConnectionIsShownLostAndComesBac
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(list->GetItemText(0, 0), q(text::kLinkLostRow));
     EXPECT_TRUE(w.control<CXLed>(1059)->GetState());
-    const QString clock = text(w, 1079);
     w.onTimer();
     w.pumpNow();
-    EXPECT_EQ(text(w, 1079), clock) << "the connection time stands while the relay is silent";
     EXPECT_EQ(list->rowCount(), 1) << "not added again each second";
     EXPECT_TRUE(prompt.shown().isEmpty());
 
