@@ -24,7 +24,12 @@ const std::string& scratchFile() {
     static const std::string path = [] {
         char dir[] = "/tmp/fuzz_span_day.XXXXXX";
         if (::mkdtemp(dir) == nullptr) std::abort();
-        return std::string(dir) + "/day.db";
+        static std::string folder = dir;
+        std::atexit([] {
+            ::unlink((folder + "/day.db").c_str());
+            ::rmdir(folder.c_str());
+        });
+        return folder + "/day.db";
     }();
     return path;
 }
