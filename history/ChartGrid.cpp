@@ -1,8 +1,11 @@
 #include "ChartGrid.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace relvo7::history {
 
@@ -34,16 +37,32 @@ void drawChartGrid(QImage& target, const ChartView& view, const QFont& font) {
         }
     }
     p.drawLine(g.plotLeft, g.plotBottom, g.plotRight, g.plotBottom);
+    // Time labels every ten columns. On a narrow chart the first and last are
+    // moved inside and would run into their neighbours: a label whose text
+    // would touch one already drawn (the first and the last go first) is left
+    // out, its tick stays.
+    struct Label {
+        QRect box, text;
+        QString label;
+    };
+    std::vector<Label> labels;
+    const QFontMetrics metrics(font);
+    for (int j = 0; j <= kChartColumns; j += 10) {
+        const QString label = u8(view.columnLabel(j));
+        const QRect box = boxRect(view.columnLabelBox(j, static_cast<int>(label.size())));
+        const int width = metrics.horizontalAdvance(label);
+        labels.push_back({box, QRect(box.center().x() - width / 2 - 3, box.top(), width + 6, box.height()), label});
+    }
+    std::vector<const Label*> drawn{&labels.front(), &labels.back()};
+    for (size_t i = 1; i + 1 < labels.size(); ++i) {
+        const bool touches = std::any_of(drawn.begin(), drawn.end(),
+                                         [&](const Label* l) { return l->text.intersects(labels[i].text); });
+        if (!touches) drawn.push_back(&labels[i]);
+    }
+    for (const Label* l : drawn) p.drawText(l->box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, l->label);
     for (int j = 0; j <= kChartColumns; ++j) {
         const int x = g.plotLeft + j * g.columnWidth;
-        if (j % 10 == 0) {
-            p.drawLine(x, g.plotBottom - 10, x, g.plotBottom);
-            const QString label = u8(view.columnLabel(j));
-            p.drawText(boxRect(view.columnLabelBox(j, static_cast<int>(label.size()))),
-                       Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, label);
-        } else {
-            p.drawLine(x, g.plotBottom - 5, x, g.plotBottom);
-        }
+        p.drawLine(x, g.plotBottom - (j % 10 == 0 ? 10 : 5), x, g.plotBottom);
     }
     if (!view.isSpan()) return;
     // Day boundaries: a grey dashed line at each midnight, the new day's date beside it.
