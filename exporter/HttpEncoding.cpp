@@ -71,4 +71,45 @@ std::string gzipText(std::string_view text) {
     return out;
 }
 
+namespace {
+// 0..63 for a base64 letter, -1 for anything else.
+int base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+} // namespace
+
+bool basicCredentials(std::string_view authorization, std::string& user, std::string& password) {
+    authorization = trim(authorization);
+    if (authorization.size() < 6 || !equalsNoCase(authorization.substr(0, 5), "basic") ||
+        (authorization[5] != ' ' && authorization[5] != '\t'))
+        return false;
+    std::string_view coded = trim(authorization.substr(6));
+    size_t padding = 0;
+    while (!coded.empty() && coded.back() == '=' && padding < 2) coded.remove_suffix(1), ++padding;
+    if (coded.empty() || (coded.size() + padding) % 4 != 0 || coded.size() % 4 == 1) return false;
+    std::string plain;
+    unsigned bits = 0, count = 0;
+    for (const char c : coded) {
+        const int v = base64Value(c);
+        if (v < 0) return false;
+        bits = (bits << 6) | unsigned(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            plain += char((bits >> count) & 0xff);
+        }
+    }
+    if ((bits & ((1u << count) - 1)) != 0) return false; // bits after the last byte must be zero
+    const size_t colon = plain.find(':');
+    if (colon == std::string::npos || plain.find('\0') != std::string::npos) return false;
+    user = plain.substr(0, colon);
+    password = plain.substr(colon + 1);
+    return true;
+}
+
 } // namespace relvo7::exporter

@@ -6,7 +6,11 @@
 // serves every connection, so clients that send slowly or not at all only
 // hold a connection, never a worker; ConnectionWatch bounds how many and how
 // long. Requests other than GET and HEAD, and any request body, are refused
-// without reading the body. start() to stop() or destruction.
+// without reading the body. Passwords not remembered from an earlier
+// scrape are checked on PasswordPool's workers while the connection waits
+// suspended, so the one HTTP thread never runs bcrypt. A request header
+// holding a NUL byte or a second Content-Length (or Authorization) is answered
+// 400 and the connection closed. start() to stop() or destruction.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +22,7 @@
 
 #include "ConnectionWatch.h"
 #include "PasswordCheck.h"
+#include "PasswordPool.h"
 #include "WebConfig.h"
 
 struct MHD_Daemon;
@@ -30,6 +35,7 @@ struct Answer;
 struct ServerLimits {
     size_t connections = 512;                          // open at once; the longest waiting is dropped beyond
     std::chrono::milliseconds requestDeadline{10000};  // to deliver a whole request header, idle included
+    PasswordPoolLimits passwordChecks;
 };
 
 class MetricsServer {
@@ -54,8 +60,12 @@ public:
 private:
     struct Callbacks; // libmicrohttpd's C callbacks, friends of this class
     friend struct Callbacks;
+    struct Request;
     // What the request header alone decides: a refusal, or status 200 to go on.
     Answer refusal(MHD_Connection* connection, const char* method);
+    // The password part: decided at once (remembered, missing, no room to
+    // check) or the connection suspended until a worker has checked it.
+    void checkPassword(MHD_Connection* connection, Request& request);
     Answer answer(MHD_Connection* connection, const char* url);
     void watchDeadlines();
 
@@ -63,6 +73,7 @@ private:
     const WebConfig web_;
     const ServerLimits limits_;
     PasswordCheck passwords_;
+    std::unique_ptr<PasswordPool> pool_; // while serving, when passwords are required
     ConnectionWatch watch_;
     MHD_Daemon* daemon_ = nullptr;
     std::string address_;

@@ -20,27 +20,44 @@ bool sameBytes(const void* a, const void* b, size_t n) {
 
 } // namespace
 
-PasswordCheck::PasswordCheck(std::map<std::string, std::string> users) : users_(std::move(users)) {}
+PasswordCheck::PasswordCheck(std::map<std::string, std::string> users) : users_(std::move(users)) {
+    gnutls_rnd(GNUTLS_RND_KEY, key_.data(), key_.size());
+}
 
-bool PasswordCheck::check(const std::string& user, const std::string& password) {
-    Digest digest{};
-    gnutls_hash_fast(GNUTLS_DIG_SHA256, password.data(), password.size(), digest.data());
+PasswordCheck::Digest PasswordCheck::digest(const std::string& user, const std::string& password) const {
+    // The name's length first: "ab"+"c" and "a"+"bc" are different pairs.
+    std::string message = std::to_string(user.size()) + ":" + user + password;
+    Digest out{};
+    gnutls_hmac_fast(GNUTLS_MAC_SHA256, key_.data(), key_.size(), message.data(), message.size(), out.data());
+    return out;
+}
+
+bool PasswordCheck::remembered(const std::string& user, const std::string& password) const {
+    if (!users_.contains(user)) return false;
+    const Digest d = digest(user, password);
+    std::lock_guard lock(mutex_);
+    const auto last = matched_.find(user);
+    return last != matched_.end() && sameBytes(last->second.data(), d.data(), d.size());
+}
+
+bool PasswordCheck::verify(const std::string& user, const std::string& password) {
     const auto known = users_.find(user);
-    if (known != users_.end()) {
-        std::lock_guard lock(mutex_);
-        const auto last = matched_.find(user);
-        if (last != matched_.end() && sameBytes(last->second.data(), digest.data(), digest.size())) return true;
-    }
     const std::string& hash = known != users_.end() ? known->second : std::string(kNobody);
-    auto data = std::make_unique<crypt_data>(); // about 32 kB: not on the server thread's stack
+    auto data = std::make_unique<crypt_data>(); // about 32 kB: not on a small thread stack
     const char* out = crypt_r(password.c_str(), hash.c_str(), data.get());
-    const bool ok = known != users_.end() && out && std::string(out).size() == hash.size() &&
-                    sameBytes(out, hash.data(), hash.size());
+    // crypt_r reads up to a NUL: "s3cret\0junk" must not pass as "s3cret".
+    const bool ok = known != users_.end() && password.find('\0') == std::string::npos && out &&
+                    std::string(out).size() == hash.size() && sameBytes(out, hash.data(), hash.size());
     if (ok) {
+        const Digest d = digest(user, password);
         std::lock_guard lock(mutex_);
-        matched_[user] = digest;
+        matched_[user] = d;
     }
     return ok;
+}
+
+bool PasswordCheck::check(const std::string& user, const std::string& password) {
+    return remembered(user, password) || verify(user, password);
 }
 
 } // namespace relvo7::exporter

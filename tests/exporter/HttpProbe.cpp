@@ -15,7 +15,7 @@ namespace relvo7::test {
 
 using Clock = std::chrono::steady_clock;
 
-HttpProbe::HttpProbe(int port, const std::string& host) {
+HttpProbe::HttpProbe(int port, const std::string& host, const std::string& from) {
     sockaddr_storage a{};
     socklen_t len = 0;
     if (host.find(':') != std::string::npos) {
@@ -32,6 +32,16 @@ HttpProbe::HttpProbe(int port, const std::string& host) {
         len = sizeof v4;
     }
     fd_ = socket(a.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0 && !from.empty()) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        if (inet_pton(AF_INET, from.c_str(), &source.sin_addr) != 1 ||
+            bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
     if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0) {
         close(fd_);
         fd_ = -1;
@@ -55,7 +65,8 @@ bool HttpProbe::send(std::string_view bytes) {
 bool HttpProbe::fill(Clock::time_point end) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     pollfd p{fd_, POLLIN, 0};
-    if (fd_ < 0 || left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    // Past the limit, what has already arrived is still taken (a zero limit: an answer already here).
+    if (fd_ < 0 || poll(&p, 1, static_cast<int>(std::max<long long>(0, left))) <= 0) return false;
     char chunk[65536];
     const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
     if (n <= 0) return false;
@@ -109,9 +120,26 @@ HttpReply HttpProbe::get(const std::string& path, const std::string& extra) {
     return read();
 }
 
-HttpReply httpGet(int port, const std::string& path, const std::string& extra, const std::string& host) {
-    HttpProbe probe(port, host);
+HttpReply httpGet(int port, const std::string& path, const std::string& extra, const std::string& host,
+                  const std::string& from) {
+    HttpProbe probe(port, host, from);
     return probe.get(path, extra);
+}
+
+std::string basicAuthLine(const std::string& user, const std::string& password) {
+    static const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string plain = user + ":" + password;
+    std::string coded;
+    for (size_t i = 0; i < plain.size(); i += 3) {
+        unsigned v = static_cast<unsigned char>(plain[i]) << 16;
+        if (i + 1 < plain.size()) v |= static_cast<unsigned char>(plain[i + 1]) << 8;
+        if (i + 2 < plain.size()) v |= static_cast<unsigned char>(plain[i + 2]);
+        coded += letters[(v >> 18) & 63];
+        coded += letters[(v >> 12) & 63];
+        coded += i + 1 < plain.size() ? letters[(v >> 6) & 63] : '=';
+        coded += i + 2 < plain.size() ? letters[v & 63] : '=';
+    }
+    return "Authorization: Basic " + coded + "\r\n";
 }
 
 std::string gunzip(const std::string& data) {

@@ -21,14 +21,16 @@ struct HttpReply {
 
 class HttpProbe {
 public:
-    HttpProbe(int port, const std::string& host = "127.0.0.1"); // host: IPv4 or IPv6 address
+    // host: IPv4 or IPv6 address; from: the IPv4 address to connect from (127.0.0.2: another client)
+    HttpProbe(int port, const std::string& host = "127.0.0.1", const std::string& from = "");
     ~HttpProbe();
     HttpProbe(const HttpProbe&) = delete;
     HttpProbe& operator=(const HttpProbe&) = delete;
 
     bool connected() const { return fd_ >= 0; }
     bool send(std::string_view bytes);
-    // One answer; `head`: the answer to a HEAD request (no body follows).
+    // One answer; `head`: the answer to a HEAD request (no body follows). A
+    // zero limit takes an answer only if it has already arrived.
     HttpReply read(std::chrono::milliseconds limit = std::chrono::seconds(10), bool head = false);
     // Whether the server ends the connection within `limit` (bytes it sends meanwhile are dropped).
     bool closedByServer(std::chrono::milliseconds limit);
@@ -43,7 +45,10 @@ private:
 
 // One GET on a fresh connection.
 HttpReply httpGet(int port, const std::string& path, const std::string& extra = "",
-                  const std::string& host = "127.0.0.1");
+                  const std::string& host = "127.0.0.1", const std::string& from = "");
+
+// "Authorization: Basic ...\r\n" for user and password (any bytes).
+std::string basicAuthLine(const std::string& user, const std::string& password);
 
 // The text inside a gzip stream, or "" when it is not one.
 std::string gunzip(const std::string& data);
