@@ -5,13 +5,13 @@
 #include <signal.h>
 
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "MetricsServer.h"
 #include "MetricsText.h"
 #include "PlantPoller.h"
+#include "RegularFile.h"
 #include "RelayConfig.h"
 #include "WebConfig.h"
 #include "Verb.h"
@@ -25,12 +25,10 @@ std::vector<RelaySpec> relaysFromArgs(const Args& args) {
     std::vector<RelaySpec> relays;
     try {
         if (auto file = args.value("--config")) {
-            std::ifstream in(*file, std::ios::binary);
-            if (!in) throw UsageError("cannot read the configuration file '" + *file + "'");
-            std::ostringstream text;
-            text << in.rdbuf();
+            const RegularFileRead text = readRegularFile(*file, 16 << 20);
+            if (!text.ok()) throw UsageError("cannot read the configuration file '" + *file + "': " + text.problem);
             try {
-                relays = parseConfigText(text.str());
+                relays = parseConfigText(text.bytes);
             } catch (const ConfigError& e) {
                 throw ConfigError(*file + ", " + e.what());
             }
@@ -53,9 +51,11 @@ std::chrono::milliseconds intervalFromArgs(const Args& args) {
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
+std::string relayCount(size_t n) { return std::to_string(n) + (n == 1 ? " relay" : " relays"); }
+
 std::string statusText(const std::vector<RelayStatus>& relays) {
     std::ostringstream o;
-    o << "relvo7ctl serve: " << relays.size() << " relays; Prometheus metrics at /metrics\n\n";
+    o << "relvo7ctl serve: " << relayCount(relays.size()) << "; Prometheus metrics at /metrics\n\n";
     for (const auto& r : relays) {
         o << r.name << "  " << r.line << "@" << int(r.address) << "  ";
         if (r.up) o << "up, version " << r.version << "\n";
@@ -93,7 +93,7 @@ int runServe(const Args& args) {
     signal(SIGPIPE, SIG_IGN); // a scraper that hangs up must not end the exporter
 
     PlantPoller poller(relays, options);
-    const bool passwords = !web.users.empty();
+    const std::string protection = describeProtection(web);
     MetricsServer server([&poller] { return metricsText(poller.snapshot()); },
                          [&poller] { return statusText(poller.snapshot()); }, std::move(web));
     std::string error;
@@ -104,10 +104,10 @@ int runServe(const Args& args) {
     }
     poller.start();
     // The address as bound, so "0:9727" or a host name shows what it became.
-    std::cout << "relvo7ctl serve: " << relays.size() << " relays, metrics at " << (server.tls() ? "https" : "http")
+    // What is enforced, in full: an operator sees at once a protection missing.
+    std::cout << "relvo7ctl serve: " << relayCount(relays.size()) << ", metrics at " << (server.tls() ? "https" : "http")
               << "://" << server.address() << "/metrics"
-              << (server.everyAddress() ? " (every address of this machine)" : "")
-              << (passwords ? " (basic-auth passwords)" : "") << std::endl;
+              << (server.everyAddress() ? " (every address of this machine)" : "") << "; " << protection << std::endl;
 
     int signalNumber = 0;
     sigwait(&stopSignals, &signalNumber);

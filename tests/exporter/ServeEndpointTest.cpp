@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <crypt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -75,7 +76,8 @@ TEST_F(ServeEndpoint, PrometheusScrapesOverHttpsWithAPasswordAndStrangersAreTurn
     Process serve({RELVO7CTL_PATH, "serve", "--relay", kGhost, "--listen", "127.0.0.1:0", "--web.config.file",
                    path("web.yml")});
     const std::string first = serve.line();
-    EXPECT_NE(first.find("(basic-auth passwords)"), std::string::npos) << first;
+    EXPECT_NE(first.find("relvo7ctl serve: 1 relay, metrics at https://127.0.0.1:"), std::string::npos) << first;
+    EXPECT_NE(first.find("; TLS 1.2 or later, no client certificates, passwords of user prometheus"), std::string::npos) << first;
     const int port = portAfter(first, "https://127.0.0.1:");
     ASSERT_GT(port, 0) << first;
     const std::string url = " https://127.0.0.1:" + std::to_string(port) + "/metrics";
@@ -125,7 +127,9 @@ TEST_F(ServeEndpoint, ClientCertificatesSignedByTheCAAreRequiredWhenSoConfigured
                      "  client_ca_file: ca.crt\n  client_auth_type: RequireAndVerifyClientCert\n");
     Process serve({RELVO7CTL_PATH, "serve", "--relay", kGhost, "--listen", "127.0.0.1:0", "--web.config.file",
                    path("web.yml")});
-    const int port = portAfter(serve.line(), "https://127.0.0.1:");
+    const std::string first = serve.line();
+    EXPECT_NE(first.find("client certificates required (signed by the configured CA), no passwords"), std::string::npos) << first;
+    const int port = portAfter(first, "https://127.0.0.1:");
     ASSERT_GT(port, 0);
     const std::string curl = "curl -sS --max-time 10 -o /dev/null -w '%{http_code}' --cacert " + shellQuoted(path("ca.crt"));
     const std::string url = " https://127.0.0.1:" + std::to_string(port) + "/metrics";
@@ -156,13 +160,40 @@ TEST_F(ServeEndpoint, BadFilesAreRefusedAtStartWithTheirLine) {
         EXPECT_NE(out.find(reason), std::string::npos) << out;
         EXPECT_NE(out.find("exit=2"), std::string::npos) << out;
     }
-    // PEM in form but not a key GnuTLS can load: the server does not start, and says why.
+}
+
+TEST_F(ServeEndpoint, FilesThatAreNotWhatTheySeemAreRefusedAtOnceWithTheirNameAndWhy) {
+    makeCertificates();
+    // PEM in form but not a key GnuTLS can load, and a key that is not the certificate's.
     write("fake.crt", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
     write("fake.key", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
+    fs::permissions(dir_ / "fake.key", fs::perms::owner_read | fs::perms::owner_write);
     write("web-fake.yml", "tls_server_config:\n  cert_file: fake.crt\n  key_file: fake.key\n");
-    const std::string out = serveOutput("--relay " + kGhost + " --listen 127.0.0.1:0 --web.config.file " + path("web-fake.yml"));
-    EXPECT_NE(out.find("with the TLS certificate and key given: "), std::string::npos) << out;
-    EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+    write("web-other.yml", "tls_server_config:\n  cert_file: server.crt\n  key_file: client.key\n");
+    write("web-dir.yml", "tls_server_config:\n  cert_file: " + dir_.string() + "\n  key_file: server.key\n");
+    write("web-fifo.yml", "tls_server_config:\n  cert_file: server.crt\n  key_file: fifo\n");
+    write("web-empty.yml", "# to be written\n");
+    ::mkfifo(path("fifo").c_str(), 0600); // nothing ever writes it: reading it would wait for ever
+    const std::pair<std::string, std::string> cases[] = {
+        {path("web-fake.yml"), path("web-fake.yml") + ": the certificate '" + path("fake.crt") + "' and key '" +
+                                   path("fake.key") + "' cannot be loaded: "},
+        {path("web-other.yml"), path("web-other.yml") + ": the key '" + path("client.key") +
+                                    "' does not belong to the certificate '" + path("server.crt") + "'"},
+        {path("web-dir.yml"), "line 2: cannot read '" + dir_.string() + "': is a directory"},
+        {path("web-fifo.yml"), "line 3: cannot read '" + path("fifo") + "': is not a regular file (a FIFO)"},
+        {path("fifo"), "cannot read the web configuration file '" + path("fifo") + "': is not a regular file (a FIFO)"},
+        {dir_.string(), "cannot read the web configuration file '" + dir_.string() + "': is a directory"},
+        {path("web-empty.yml"), path("web-empty.yml") + ": names nothing to enforce"},
+    };
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(file);
+        const std::string out = serveOutput("--relay " + kGhost + " --listen 127.0.0.1:0 --web.config.file " + file);
+        EXPECT_NE(out.find(reason), std::string::npos) << out;
+        EXPECT_NE(out.find("exit=2"), std::string::npos) << out;
+    }
+    const std::string dir = serveOutput("--config " + dir_.string());
+    EXPECT_NE(dir.find("cannot read the configuration file '" + dir_.string() + "': is a directory"), std::string::npos) << dir;
+    EXPECT_NE(dir.find("exit=2"), std::string::npos) << dir;
 }
 
 TEST_F(ServeEndpoint, BracketedIPv6ListenAddressesAreServedAndShown) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <crypt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,7 +31,12 @@ protected:
         fs::create_directories(dir_);
         std::ofstream(dir_ / "server.crt") << "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
         std::ofstream(dir_ / "server.key") << "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n";
+        fs::permissions(dir_ / "server.key", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        std::ofstream(dir_ / "open.key") << "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n";
+        fs::permissions(dir_ / "open.key", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
         std::ofstream(dir_ / "empty.crt");
+        fs::create_directories(dir_ / "folder.crt");
+        ::mkfifo((dir_ / "fifo.key").c_str(), 0600);
     }
     void TearDown() override { fs::remove_all(dir_); }
     WebConfig parse(const std::string& yaml) { return parseWebConfig(yaml, dir_); }
@@ -64,8 +70,36 @@ TEST_F(WebConfigFile, TlsAndUsersAreTakenWithPathsFromTheFilesFolder) {
     EXPECT_EQ(client.clientAuth, ClientAuth::RequireAndVerify);
     EXPECT_FALSE(client.clientCaPem.empty());
 
-    EXPECT_FALSE(parse("").tls());
-    EXPECT_TRUE(parse("# nothing yet\n").users.empty());
+    const WebConfig plain = parse("# on purpose, for the loopback only\nallow_plain_http: true\n");
+    EXPECT_FALSE(plain.tls());
+    EXPECT_TRUE(plain.users.empty());
+    EXPECT_EQ(describeProtection(plain), "plain HTTP, no passwords");
+    EXPECT_EQ(describeProtection(web), "TLS 1.3, no client certificates, passwords of users grafana, prometheus");
+    EXPECT_EQ(describeProtection(client), "TLS 1.2 or later, client certificates required (signed by the configured CA), no passwords");
+}
+
+TEST_F(WebConfigFile, AProtectionNeverDisappearsQuietly) {
+    const std::string tls = "tls_server_config:\n  cert_file: server.crt\n  key_file: server.key\n";
+    const std::string user = "  prometheus: " + bcrypt("scrape") + "\n";
+    const struct { std::string yaml; std::string reason; } cases[] = {
+        {"", "names nothing to enforce"},
+        {"# TLS and passwords to come\n\n", "names nothing to enforce"},
+        {"allow_plain_http: false\n", "names nothing to enforce"},
+        {"allow_plain_http: yes please\n", "line 1: allow_plain_http is true or false"},
+        {tls + "basic_auth_users:\n", "line 4: basic_auth_users names no user"},  // a file cut short
+        {tls + "basic_auth_users: {}\n", "line 4: basic_auth_users names no user"},
+        {"basic_auth_users:\n" + user + user, "line 3: 'prometheus' is given twice (first on line 2)"},
+        {tls + "  cert_file: server.crt\n", "line 4: 'cert_file' is given twice (first on line 2)"},
+        {"basic_auth_users:\n" + user + tls + tls, "line 6: 'tls_server_config' is given twice"},
+        {"tls_server_config:\n  cert_file: server.crt\n  key_file: open.key\n",
+         "line 3: the private key '" + (dir_ / "open.key").string() + "' can be read by every user of this machine (mode 0604)"},
+        {"tls_server_config:\n  cert_file: folder.crt\n  key_file: server.key\n", "folder.crt': is a directory"},
+        {"tls_server_config:\n  cert_file: server.crt\n  key_file: fifo.key\n", "fifo.key': is not a regular file (a FIFO)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yaml);
+        EXPECT_NE(refusal(c.yaml).find(c.reason), std::string::npos) << refusal(c.yaml);
+    }
 }
 
 TEST_F(WebConfigFile, EveryFaultIsRefusedWithItsLine) {
@@ -109,7 +143,19 @@ TEST_F(WebConfigFile, LoadingNamesTheFile) {
     } catch (const ConfigError& e) {
         EXPECT_EQ(std::string(e.what()).rfind(file.string() + ", line 2: ", 0), 0u) << e.what();
     }
-    EXPECT_THROW(loadWebConfig((dir_ / "missing.yml").string()), ConfigError);
+    const std::pair<std::string, std::string> unreadable[] = {
+        {(dir_ / "missing.yml").string(), "No such file or directory"},
+        {dir_.string(), "is a directory"},
+        {(dir_ / "fifo.key").string(), "is not a regular file (a FIFO)"}, // refused at once, not waited on
+    };
+    for (const auto& [path, reason] : unreadable) {
+        try {
+            loadWebConfig(path);
+            ADD_FAILURE() << path << " taken";
+        } catch (const ConfigError& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot read the web configuration file '" + path + "': " + reason);
+        }
+    }
 }
 
 TEST(PasswordCheck, TheRightPasswordOfAKnownUserOnly) {
