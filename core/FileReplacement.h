@@ -6,7 +6,11 @@
 // a kill, a crash or a full disk, sees the old file whole or the new one
 // whole, never a part. A target the user may not write is refused before
 // anything is written (the rename alone would replace it: the folder is
-// what it checks). std:: and POSIX only.
+// what it checks). Where the file system allows it (Linux's O_TMPFILE) the
+// new file has no name at all until it is whole, so a kill leaves nothing;
+// elsewhere it is ".name.PID.xxxxxx", and such leftovers of a process that
+// no longer runs are removed by the next replacement of that target.
+// std:: and POSIX only.
 #include <string>
 #include <string_view>
 
@@ -31,7 +35,8 @@ public:
 
     bool ok() const { return fd_ >= 0 && error_ == 0; }
     int error() const { return error_; } // the errno of the first failure
-    // The temporary file, open for writing; a writer may also open it by name.
+    // The temporary file, open for writing; a writer may also open it by name
+    // (for an unnamed file, its /proc/self/fd name: open it, never rename or remove it).
     int fd() const { return fd_; }
     const std::string& temporaryPath() const { return temporary_; }
 
@@ -48,6 +53,7 @@ private:
     int fd_ = -1;
     int error_ = 0;
     bool existed_ = false;
+    bool unnamed_ = false; // O_TMPFILE: temporary_ is its /proc name until commit() links it
     unsigned oldMode_ = 0;
 };
 
@@ -55,7 +61,8 @@ private:
 int replaceFileContents(const std::string& target, std::string_view bytes);
 
 // Why writing `target` failed with `error`, for the user (UTF-8): a file
-// refused as read-only is said so in words, anything else by the system's text.
+// refused as read-only is said so in words, a FIFO or device as "is not a
+// regular file (a FIFO)", anything else by the system's text.
 std::string describeReplaceFailure(const std::string& target, int error);
 inline constexpr const char* kReadOnlyTargetText = "Plik jest tylko do odczytu i nie zostanie zastąpiony.";
 

@@ -92,7 +92,8 @@ TEST_F(FileReplacementTest, TargetsThatMayNotBeReplacedAreRefusedUntouched) {
     }
     EXPECT_EQ(readText(path("ro.relvo7")), "kept");
     EXPECT_EQ(describeReplaceFailure(path("ro.relvo7"), EACCES), kReadOnlyTargetText);
-    EXPECT_EQ(describeReplaceFailure(path("dir.csv"), EISDIR), std::strerror(EISDIR));
+    EXPECT_EQ(describeReplaceFailure(path("dir.csv"), EISDIR), "is a directory");
+    EXPECT_EQ(describeReplaceFailure(path("fifo.csv"), EINVAL), "is not a regular file (a FIFO)");
     EXPECT_EQ(names(), (std::vector<std::string>{"dir.csv", "fifo.csv", "ro.relvo7"}));
 }
 
@@ -138,8 +139,12 @@ TEST_F(FileReplacementTest, AFullDiskOrAnAbandonedWriteLeavesTheOldFileAndNoTemp
         FileReplacement file(path("keep.csv"));
         ASSERT_TRUE(file.ok());
         EXPECT_TRUE(file.write("half of a new"));
-        EXPECT_EQ(names().size(), 2u) << "the temporary file sits beside the target";
-        EXPECT_EQ(file.temporaryPath().rfind(path(".keep.csv.")), 0u);
+        if (file.temporaryPath().rfind("/proc/self/fd/", 0) == 0) {
+            EXPECT_EQ(names().size(), 1u) << "unnamed until whole";
+        } else {
+            EXPECT_EQ(names().size(), 2u) << "the temporary file sits beside the target";
+            EXPECT_EQ(file.temporaryPath().rfind(path(".keep.csv.") + std::to_string(::getpid()) + "."), 0u);
+        }
     } // abandoned without commit
     EXPECT_EQ(readText(path("keep.csv")), "the old export");
 
@@ -150,6 +155,62 @@ TEST_F(FileReplacementTest, AFullDiskOrAnAbandonedWriteLeavesTheOldFileAndNoTemp
     EXPECT_FALSE(late.commit());
     EXPECT_EQ(late.error(), EACCES);
     EXPECT_EQ(readText(path("keep.csv")), "the old export");
+}
+
+// A writer killed part-way: where the file system has unnamed files nothing
+// is left at all; leftovers of our own naming from a process that no longer
+// runs are removed by the next replacement, and nothing else is.
+TEST_F(FileReplacementTest, AKilledWriterLeavesNothingThatStays) {
+    writeText(path("out.xls"), "the old export");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileReplacement file(path("out.xls"));
+        file.write(std::string(1 << 20, 'x'));
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(readText(path("out.xls")), "the old export");
+    {
+        FileReplacement probe(path("probe"));
+        if (probe.temporaryPath().rfind("/proc/self/fd/", 0) == 0)
+            EXPECT_EQ(names(), (std::vector<std::string>{"out.xls"})) << "nothing named was ever made";
+    }
+
+    // What the named way leaves (the file system without unnamed files, or a
+    // kill between naming and rename): the dead child's, a live process's
+    // (pid 1), fresh ones, and names that are not ours.
+    const std::string dead = ".out.xls." + std::to_string(child) + ".abc123";
+    const std::string fresh = ".out.xls." + std::to_string(child) + ".def456";
+    for (const std::string& name : {dead, fresh, std::string(".out.xls.1.abc123"), std::string(".out.xls.tmp"),
+                                    std::string(".out.xls.") + std::to_string(child) + ".toolong7"})
+        writeText(path(name.c_str()), "left");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename() != fresh) fs::last_write_time(e.path(), old);
+    EXPECT_EQ(replaceFileContents(path("out.xls"), "the new export"), 0);
+    EXPECT_EQ(readText(path("out.xls")), "the new export");
+    std::vector<std::string> kept{fresh, ".out.xls." + std::to_string(child) + ".toolong7", ".out.xls.1.abc123",
+                                  ".out.xls.tmp", "out.xls"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names(), kept);
+}
+
+// A writer that opens the temporary file by its name (the sheet writers do).
+TEST_F(FileReplacementTest, AWriterMayOpenTheTemporaryFileByName) {
+    writeText(path("book.xls"), "old");
+    FileReplacement file(path("book.xls"));
+    ASSERT_TRUE(file.ok());
+    const int fd = ::open(file.temporaryPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(fd, "by name", 7), 7);
+    ::close(fd);
+    EXPECT_TRUE(file.commit());
+    EXPECT_EQ(readText(path("book.xls")), "by name");
+    EXPECT_EQ(names(), (std::vector<std::string>{"book.xls"}));
 }
 
 } // namespace
