@@ -5,6 +5,7 @@
 
 #include "LinkOptions.h"
 #include "PanelSettings.h"
+#include "PanelTexts.h"
 #include "SharedState.h"
 #ifdef RELVO7_PANEL_WITH_SETTINGS
 #include "ConnectionSettingsFromRecord.h"
@@ -13,9 +14,38 @@
 
 namespace relvo7::cli {
 
+namespace {
+
+// The engine's messages are the window's (Polish); relvo7ctl speaks English.
+// A message not listed here is shown as it is.
+std::string inEnglish(const std::string& text) {
+    namespace t = panel::text;
+    static const std::pair<const char*, const char*> whole[] = {
+        {t::kMsgLinkLost, "the connection to the relay was broken"},
+        {t::kMsgFatal, "an unrecoverable error; the program ends"},
+        {t::kMsgWriteError, "writing the parameter failed: the write went wrong, or the relay does not support it"},
+        {t::kMsgIdentify, "the relay could not be identified: no communication, or not a compatible device"},
+        {t::kMsgComOpen, "cannot open the serial port"},
+        {t::kMsgComSetup, "cannot set up the serial port"},
+        {t::kMsgComRs485, "the serial port does not take the RS-485 mode (RTS while sending); a USB-RS-485 "
+                          "converter switches by itself: leave out rs485"},
+        {t::kMsgConfirmStart, "starting the motor needs confirmation"},
+        {t::kMsgConfirmStop, "stopping the motor needs confirmation"},
+    };
+    for (const auto& [polish, english] : whole)
+        if (text == polish) return english;
+    // "Modbus TCP/IP - Nie można podłączyć się do węzła IP:a.b.c.d"
+    const std::string tcp = t::kMsgTcpOpen;
+    const std::string tcpStem = tcp.substr(0, tcp.find("%d"));
+    if (text.starts_with(tcpStem)) return "Modbus TCP: cannot connect to " + text.substr(tcpStem.size());
+    return text;
+}
+
+} // namespace
+
 PromptButton TerminalPrompt::ask(const PromptRequest& r) {
     if (quiet_) return r.defaultButton;
-    std::string text = r.text.toStdString();
+    std::string text = inEnglish(r.text.toStdString());
     std::erase(text, '\r');
     std::cerr << "relvo7ctl " << verb_ << ": " << text << "\n";
     return r.defaultButton;

@@ -114,7 +114,7 @@ int runJournal(const Args& args) {
         localtime_r(&when, &local);
         const std::string report = panel::fillReportTemplate(*templateBytes, read.data, target.address, local);
         if (const int e = panel::writeReportFile(QString::fromStdString(*out), report))
-            return fail("cannot write " + *out + ": " + describeReplaceFailure(*out, e));
+            return fail("cannot write " + *out + ": " + describeReplaceFailure(*out, e, kReadOnlyTargetEnglish));
     }
     if (args.flag("--json")) printJson(read.data, target.address);
     else printText(read.data, target.address);

@@ -119,9 +119,17 @@ RelayRead readRelay(const LinkTarget& target) {
     return out;
 }
 
+// relvo7ctl's words for parameter files that cannot be read or saved.
+const ParameterFileTexts kFileTexts{
+    u"cannot save the parameter file \"%1\": %2",
+    u"cannot read the parameter file \"%1\": %2",
+    u"\"%1\" is not a RELVO-7 parameter file: it has no [RELVO7config] section",
+    u"\"%1\" is not a RELVO-7 parameter file: it is larger than 1 MiB",
+};
+
 bool loadFile(const std::string& path, ProfileText& file, std::string& error) {
     QString message;
-    if (ReadParameterFile(QString::fromStdString(path), file, message)) return true;
+    if (ReadParameterFile(QString::fromStdString(path), file, message, kFileTexts)) return true;
     error = utf8(message.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     return false;
 }
@@ -188,7 +196,7 @@ int runRead(const Args& args) {
     if (!relay.ok) return fail("params read", relay.error);
     if (const auto out = args.value("--out")) {
         QString error;
-        if (!SaveParameterFile(*relay.tree, QString::fromStdString(*out), error))
+        if (!SaveParameterFile(*relay.tree, QString::fromStdString(*out), error, kFileTexts))
             return fail("params read", utf8(error.replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
     }
     const bool json = args.flag("--json");
@@ -376,7 +384,9 @@ int runWrite(const Args& args) {
         int rc = 0;
         int32_t back = 0;
         if (WriteRegister(link, settings, reg, p.value, &rc) != 0)
-            why = linkReason(rc) + (rc == MODBUS_ERR_TIMEOUT ? " (the relay may have taken the value)" : "");
+            // Only a refusal (an exception reply) says the value was not taken: a
+            // time-out, a broken connection or a garbled reply may follow a write done.
+            why = linkReason(rc) + (rc != MODBUS_ERR_EXCEPTION ? " (the relay may have taken the value)" : "");
         else if (ReadRegister(link, settings, reg, back, &rc) != 0) // read back: the relay must hold what was sent
             why = "written, but the read-back failed: " + linkReason(rc);
         else if (static_cast<uint16_t>(back) != static_cast<uint16_t>(p.value))
@@ -443,7 +453,7 @@ int runFactory(const Args& args) {
     const long version = args.integer("--version", 0, dll_nVerMinor, dll_nVerMajor);
     ParameterTree tree = BuildParameterTree(static_cast<unsigned>(version));
     QString error;
-    if (!SaveParameterFile(tree, QString::fromStdString(*args.value("--out")), error))
+    if (!SaveParameterFile(tree, QString::fromStdString(*args.value("--out")), error, kFileTexts))
         return fail("params factory", utf8(error.replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
     if (args.flag("--json"))
         std::cout << "{\"version\":" << version << ",\"file\":" << jsonString(*args.value("--out"))

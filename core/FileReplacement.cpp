@@ -207,8 +207,8 @@ int replaceFileContents(const std::string& target, std::string_view bytes) {
     return file.error();
 }
 
-std::string describeReplaceFailure(const std::string& target, int error) {
-    if (error == EACCES && checkReplaceable(followLink(target)) == EACCES) return kReadOnlyTargetText;
+std::string describeReplaceFailure(const std::string& target, int error, const char* readOnly) {
+    if (error == EACCES && checkReplaceable(followLink(target)) == EACCES) return readOnly;
     // A FIFO or a device: said as what it is, not "Invalid argument".
     if (error == EINVAL || error == EISDIR)
         if (std::string problem = notRegularFileProblem(followLink(target)); !problem.empty()) return problem;

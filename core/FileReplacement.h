@@ -63,7 +63,9 @@ int replaceFileContents(const std::string& target, std::string_view bytes);
 // Why writing `target` failed with `error`, for the user (UTF-8): a file
 // refused as read-only is said so in words, a FIFO or device as "is not a
 // regular file (a FIFO)", anything else by the system's text.
-std::string describeReplaceFailure(const std::string& target, int error);
+// `readOnly`: the words for a read-only file (the window's Polish unless given).
 inline constexpr const char* kReadOnlyTargetText = "Plik jest tylko do odczytu i nie zostanie zastąpiony.";
+inline constexpr const char* kReadOnlyTargetEnglish = "the file is read-only and is not replaced";
+std::string describeReplaceFailure(const std::string& target, int error, const char* readOnly = kReadOnlyTargetText);
 
 } // namespace relvo7

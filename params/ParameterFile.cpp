@@ -5,6 +5,7 @@
 #include "ParamCatalogue.h"
 #include "ParameterTexts.h"
 #include "Prompt.h"
+#include "RegularFile.h"
 #include "SaveFileName.h"
 
 #include <QDir>
@@ -43,32 +44,38 @@ static QString fileMessage(const char16_t* text, const QString& path, const More
     return QString::fromUtf16(text).arg(QDir::toNativeSeparators(path), more...);
 }
 
-bool SaveParameterFile(ParameterTree& tree, const QString& path, QString& error)
+const ParameterFileTexts& PanelParameterFileTexts()
+{
+    static const ParameterFileTexts texts{texts::kFileSaveFailedText, texts::kFileUnreadableText,
+                                          texts::kFileNotSettingsText, texts::kFileTooLargeText};
+    return texts;
+}
+
+bool SaveParameterFile(ParameterTree& tree, const QString& path, QString& error, const ParameterFileTexts& texts)
 {
     // What the file holds now is kept around our section (a file that exists
-    // but cannot be read is not overwritten blindly).
+    // but cannot be read is not overwritten blindly). Only a regular file is
+    // read: opening a FIFO would wait for a writer for ever.
     std::string existing;
-    QFile current(path);
-    if (current.exists() && !QFileInfo(path).isDir()) {
-        if (!current.open(QIODevice::ReadOnly)) {
-            error = fileMessage(texts::kFileSaveFailedText, path).arg(current.errorString());
+    const std::string target = QFile::encodeName(path).toStdString();
+    if (const std::string problem = notRegularFileProblem(target); !problem.empty()) {
+        error = fileMessage(texts.saveFailed, path, QString::fromStdString(problem));
+        return false;
+    }
+    if (QFileInfo::exists(path)) {
+        const RegularFileRead current = readRegularFile(target, kMaxParameterFileBytes);
+        if (!current.ok()) {
+            error = fileMessage(texts.saveFailed, path, QString::fromLocal8Bit(current.problem.c_str()));
             return false;
         }
-        if (current.size() > kMaxParameterFileBytes) {
-            error = fileMessage(texts::kFileSaveFailedText, path).arg(QStringLiteral("> 1 MiB"));
-            return false;
-        }
-        const QByteArray bytes = current.readAll();
-        existing.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        existing = current.bytes;
     }
     const std::string text = ComposeParameterFile(tree, existing);
 
     // Beside the old file, then one rename: a crash or a full disk leaves the
     // old file whole; a read-only file is refused, not replaced.
-    const std::string target = QFile::encodeName(path).toStdString();
     if (const int e = replaceFileContents(target, text)) {
-        error = fileMessage(texts::kFileSaveFailedText, path)
-                    .arg(QString::fromLocal8Bit(describeReplaceFailure(target, e).c_str()));
+        error = fileMessage(texts.saveFailed, path, QString::fromLocal8Bit(describeReplaceFailure(target, e).c_str()));
         return false;
     }
     // Kept in the file, but the marks stay: the relay does not hold these values yet.
@@ -79,35 +86,33 @@ bool SaveParameterFile(ParameterTree& tree, const QString& path, QString& error)
     return true;
 }
 
-bool ParseParameterFile(std::string_view bytes, const QString& nameForMessages, ProfileText& file, QString& error)
+bool ParseParameterFile(std::string_view bytes, const QString& nameForMessages, ProfileText& file, QString& error,
+                        const ParameterFileTexts& texts)
 {
     if (static_cast<qint64>(bytes.size()) > kMaxParameterFileBytes) {
-        error = fileMessage(texts::kFileTooLargeText, nameForMessages);
+        error = fileMessage(texts.tooLarge, nameForMessages);
         return false;
     }
     ProfileText parsed(bytes);
     if (!parsed.hasSection(kSection)) {
-        error = fileMessage(texts::kFileNotSettingsText, nameForMessages);
+        error = fileMessage(texts.notSettings, nameForMessages);
         return false;
     }
     file = std::move(parsed);
     return true;
 }
 
-bool ReadParameterFile(const QString& path, ProfileText& file, QString& error)
+bool ReadParameterFile(const QString& path, ProfileText& file, QString& error, const ParameterFileTexts& texts)
 {
-    QFile in(path);
-    if (QFileInfo(path).isDir() || !in.open(QIODevice::ReadOnly)) {
-        error = fileMessage(texts::kFileUnreadableText, path, in.errorString());
+    // One more byte than a parameter file may have: a larger file is told as too large.
+    const RegularFileRead in = readRegularFile(QFile::encodeName(path).toStdString(), kMaxParameterFileBytes + 1);
+    if (!in.ok()) {
+        error = in.problem.starts_with("is larger than")
+                    ? fileMessage(texts.tooLarge, path)
+                    : fileMessage(texts.unreadable, path, QString::fromLocal8Bit(in.problem.c_str()));
         return false;
     }
-    const QByteArray bytes = in.read(kMaxParameterFileBytes + 1);
-    if (in.error() != QFileDevice::NoError) {
-        error = fileMessage(texts::kFileUnreadableText, path, in.errorString());
-        return false;
-    }
-    return ParseParameterFile(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), path, file,
-                              error);
+    return ParseParameterFile(in.bytes, path, file, error, texts);
 }
 
 std::optional<std::string> FileValueText(const ProfileText& file, int reg)

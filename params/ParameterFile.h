@@ -30,16 +30,30 @@ QString DefaultParameterFileName(const QDate& date);
 // The text a save of the tree into a file holding `existing` produces.
 std::string ComposeParameterFile(const ParameterTree& tree, std::string_view existing);
 
+// The messages of a file that cannot be saved or read ("%1" the path, "%2"
+// the reason): the window's own (Polish) by default; relvo7ctl gives English ones.
+struct ParameterFileTexts {
+    const char16_t* saveFailed;  // %1 path, %2 reason
+    const char16_t* unreadable;  // %1 path, %2 reason
+    const char16_t* notSettings; // %1 path
+    const char16_t* tooLarge;    // %1 path
+};
+const ParameterFileTexts& PanelParameterFileTexts();
+
 // Writes the tree to path (keeping what else the file holds). On success the
 // values count as kept (closing asks nothing) but the changed marks stay:
 // they say what differs from the relay. false with a reason otherwise.
-bool SaveParameterFile(ParameterTree& tree, const QString& path, QString& error);
+// Only a regular file (or none) is replaced: a FIFO or device is refused unread.
+bool SaveParameterFile(ParameterTree& tree, const QString& path, QString& error,
+                       const ParameterFileTexts& texts = PanelParameterFileTexts());
 
 // Reads a file for loading: false with the message to show when it cannot be
-// read, is too large or has no [RELVO7config] section.
-bool ReadParameterFile(const QString& path, ProfileText& file, QString& error);
+// read, is not a regular file, is too large or has no [RELVO7config] section.
+bool ReadParameterFile(const QString& path, ProfileText& file, QString& error,
+                       const ParameterFileTexts& texts = PanelParameterFileTexts());
 // The same check on bytes already read (relvo7ctl, the fuzz target).
-bool ParseParameterFile(std::string_view bytes, const QString& nameForMessages, ProfileText& file, QString& error);
+bool ParseParameterFile(std::string_view bytes, const QString& nameForMessages, ProfileText& file, QString& error,
+                        const ParameterFileTexts& texts = PanelParameterFileTexts());
 
 // The text of a register's key in the file; nothing when the key is missing
 // or its value empty.

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -338,16 +340,22 @@ TEST(CliParamsOffline, FactoryAndShow)
     CtlRun as21 = relvo7ctl("params show " + f12 + " --version 21");
     EXPECT_NE(as21.out.find("230  CCi : Kontrola stanu stycznika zewnętrznego = (not in file)"), std::string::npos)
         << as21.out;
+    // Nothing ever writes this FIFO: reading or replacing it would wait for ever.
+    const std::string fifo = dir.filePath(QStringLiteral("fifo.relvo7")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
     const struct {
         std::string args;
         int status;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"params diff --tcp 127.0.0.1", 2, "needs FILE"},
         {"params factory --version 9 --out x.relvo7", 2, "--version must be"},
         {"params factory --version 20", 2, "needs --out"},
-        {"params show /nonexistent.relvo7", 1, "Nie można odczytać pliku ustawień"},
+        {"params show /nonexistent.relvo7", 1, "cannot read the parameter file \"/nonexistent.relvo7\": No such file or directory"},
+        {"params show " + fifo, 1, "cannot read the parameter file \"" + fifo + "\": is not a regular file (a FIFO)"},
+        {"params factory --version 20 --out " + fifo, 1, "cannot save the parameter file \"" + fifo + "\": is not a regular file (a FIFO)"},
+        {"params factory --version 20 --out " + dir.path().toStdString(), 1, "is a directory"},
         {"params show " + f12 + " --version 70", 2, "--version must be"},
     };
     for (const auto& c : cases) {
