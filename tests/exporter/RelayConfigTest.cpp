@@ -47,6 +47,8 @@ TEST(RelayConfig, BadConnectionStringsSayWhatIsWrong) {
         {"tcp::502", "needs a host"},
         {"tcp:1.2.3.4:0", "port"},
         {"tcp:1.2.3.4:65536", "port"},
+        {"tcp:1.2.3.4:66038", "port must be a number from 1 to 65535, not '66038'"}, // 65536 + 502: never taken as 502
+        {"tcp:1.2.3.4:4294967798", "port must be a number from 1 to 65535"},
         {"tcp:1.2.3.4:50x", "port"},
         {"tcp:1.2.3.4@0", "device address"},
         {"tcp:1.2.3.4@248", "device address"},
