@@ -115,7 +115,9 @@ bool headerHoldsNul(const HeaderScan& scan, const char* requestStart, size_t hea
         if (std::memchr(line.key, 0, line.keySize) || std::memchr(line.value, 0, line.valueSize)) return true;
         const char* end = line.value + line.valueSize;
         const char* next = i + 1 < scan.lines.size() ? scan.lines[i + 1].key : headerEnd;
-        const bool inOneBuffer = headerEnd && next && line.value >= requestStart && next > end && next <= headerEnd;
+        // Scanned only where value, its end and the next line all lie in the header's bytes, in order.
+        const bool inOneBuffer =
+            headerEnd && next && line.value >= requestStart && end <= next && next <= headerEnd && next - end <= 8192;
         if (inOneBuffer && !onlyLineEnds(end, next)) return true;
     }
     return false;

@@ -193,7 +193,7 @@ TEST_F(Passwords, HeadersWithANulByteOrASecondContentLengthAreRefusedAndTheConne
         {"GET /metrics HTTP/1.1\r\nHost: a\r\nX-Note: a" + std::string(1, '\0') + "b\r\n" + auth + "\r\n", 400},
         {"GET /metrics HTTP/1.1\r\nHost: a\r\n" + auth.substr(0, auth.size() - 2) + std::string(1, '\0') + "junk\r\n\r\n", 400},
         {"GET /metrics HTTP/1.1\r\nHost: a\r\nX-N" + std::string(1, '\0') + "ote: b\r\n" + auth + "\r\n", 400},
-        {"GET /metrics HTTP/1.1\r\nHost: a  \r\nX-Note:b\t\r\n" + auth + "\r\n", 200},
+        {"GET /metrics HTTP/1.1\r\nHost: a  \r\nX-Note:b\t\r\nX-Empty:\r\n" + auth + "X-Last:\r\n\r\n", 200},
         {"GET /metrics HTTP/1.1\r\nHost: a\r\n" + basicAuthLine("prometheus", std::string("scrape-secret\0junk", 18)) + "\r\n", 401},
         {"GET /metrics HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n" + auth + "\r\n", 200},
     };
