@@ -1,5 +1,7 @@
 #include "CCPL_RELVO7Dlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -209,13 +211,36 @@ void CCPL_RELVO7Dlg::OnInitDialog() {
 void CCPL_RELVO7Dlg::fitToScreen() {
     m_panel->ensurePolished();
     m_panel->layout()->activate();
-    m_fullSize = m_panel->sizeHint().expandedTo(m_panel->minimumSizeHint());
-    m_panel->setMinimumSize(m_fullSize);
-    // The window takes the full size as far as the screen allows and scrolls the rest.
+    const QSize least = m_panel->minimumSizeHint();
+    m_fullSize = m_panel->sizeHint().expandedTo(least);
+    // The window takes the full size as far as the screen allows and scrolls the rest;
+    // sideways the panel gives way down to its least width rather than scroll.
     QSize size = m_fullSize;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+    const QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
+                                                                      : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect avail = screen->availableGeometry();
+        size = size.boundedTo(avail.size() - QSize(16, 48));
+        m_fullSize.setWidth(std::max(least.width(), std::min(m_fullSize.width(), size.width())));
+        size.setWidth(std::max(size.width(), std::min(m_fullSize.width(), avail.width())));
+    }
+    m_panel->setMinimumSize(m_fullSize);
     resize(size);
+    keepInsideScreen();
+}
+
+void CCPL_RELVO7Dlg::keepInsideScreen() {
+    const QScreen* screen = windowHandle() && windowHandle()->screen() ? windowHandle()->screen()
+                                                                      : QGuiApplication::primaryScreen();
+    // The frame (title bar included) within the available area, as far as it fits.
+    if (screen) {
+        const QRect avail = screen->availableGeometry();
+        const QRect frame = frameGeometry();
+        QPoint at = frame.topLeft();
+        at.setX(std::clamp(at.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - frame.width())));
+        at.setY(std::clamp(at.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - frame.height())));
+        if (at != frame.topLeft()) move(at);
+    }
 }
 
 void CCPL_RELVO7Dlg::showEvent(QShowEvent* event) {
@@ -228,6 +253,8 @@ void CCPL_RELVO7Dlg::showEvent(QShowEvent* event) {
         fitToScreen();
         // Once more after the first layout pass of the shown window.
         QTimer::singleShot(0, this, &CCPL_RELVO7Dlg::fitToScreen);
+        // The window manager's frame is known only once it has taken the window.
+        QTimer::singleShot(500, this, &CCPL_RELVO7Dlg::keepInsideScreen);
         if (Settings().bAutoConnect == 1) QTimer::singleShot(0, this, &CCPL_RELVO7Dlg::startupConnect);
     }
     QDialog::showEvent(event);

@@ -112,6 +112,7 @@ private:
     void buildControls();
     void OnInitDialog();
     void fitToScreen();
+    void keepInsideScreen();
     void refreshFromSettings();
     QColor labelColour(int ident, bool noValue) const; // greyed where no value is shown
     void onAddressFinished();

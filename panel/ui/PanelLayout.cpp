@@ -3,7 +3,11 @@
 // heating graph and the button row. Each control is named by its identifier.
 #include "CCPL_RELVO7Dlg.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,9 +36,10 @@ namespace relvo7::panel::ui {
 namespace {
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-constexpr int kValueWidth = 86;  // a value label beside a bar
-constexpr int kSmallWidth = 70;  // other value labels
-constexpr int kBarWidth = 110;
+// Narrow enough for a 1024 x 768 screen; labels widen for longer texts.
+constexpr int kValueWidth = 76;  // a value label beside a bar
+constexpr int kSmallWidth = 52;  // other value labels
+constexpr int kBarWidth = 70;
 
 QGroupBox* group(const char* caption) {
     auto* g = new QGroupBox(u(caption));
@@ -57,6 +62,13 @@ void CCPL_RELVO7Dlg::buildControls() {
     using namespace id;
     m_panel = new QWidget;
     m_panel->setObjectName(QStringLiteral("panel"));
+    // On a screen narrower than 1280 px (1024 x 768) a smaller type lets the panel fit sideways.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->availableGeometry().width() < 1280) {
+        QFont small = m_panel->font();
+        if (small.pointSizeF() > 0) small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.5));
+        else if (small.pixelSize() > 0) small.setPixelSize(std::max(9, small.pixelSize() - 2));
+        m_panel->setFont(small);
+    }
 
     auto reg = [this](int ident, QWidget* w) {
         w->setObjectName(QString::number(ident));
@@ -96,7 +108,7 @@ void CCPL_RELVO7Dlg::buildControls() {
         auto* b = new QPushButton(u(text));
         b->setAutoDefault(false);
         b->setDefault(false);
-        b->setMinimumWidth(96);
+        b->setMinimumWidth(80);
         b->setMinimumHeight(26);
         reg(ident, b);
         return b;
@@ -152,12 +164,12 @@ void CCPL_RELVO7Dlg::buildControls() {
         leds->addWidget(reset);
         v->addLayout(leds);
         m_alarms = new CXListCtrl;
-        m_alarms->setMinimumSize(384, 150);
+        m_alarms->setMinimumSize(300, 150);
         v->addWidget(reg(AlarmList, m_alarms), 1);
     }
     auto* motor = group(kGroupMotor);
     {
-        auto* h = new QHBoxLayout(motor);
+        auto* h = new QGridLayout(motor);
         auto* start = iconButton(Start, icons::Start);
         auto* stop = iconButton(Stop, icons::Stop);
         start->hide();
@@ -168,11 +180,11 @@ void CCPL_RELVO7Dlg::buildControls() {
         picture->setFixedSize(48, 40);
         for (QWidget* w : {static_cast<QWidget*>(start), static_cast<QWidget*>(stop), static_cast<QWidget*>(picture)})
             keepPlaceWhenHidden(w);
-        h->addWidget(start);
-        h->addWidget(stop);
-        h->addWidget(reg(MotorPicture, picture));
-        h->addStretch();
-        h->setAlignment(Qt::AlignTop);
+        h->addWidget(start, 0, 0);
+        h->addWidget(stop, 1, 0);
+        h->addWidget(reg(MotorPicture, picture), 0, 1, 2, 1, Qt::AlignCenter);
+        h->setColumnStretch(2, 1);
+        h->setRowStretch(2, 1);
     }
     auto* link = group(kGroupLink);
     {
@@ -188,9 +200,9 @@ void CCPL_RELVO7Dlg::buildControls() {
         g->addWidget(value(StatusLabel, text::kStatusDisconnected, 120), 1, 1);
         control(StatusLabel)->setFixedWidth(120);
         g->addWidget(caption(kCaptionSpeed), 2, 0);
-        g->addWidget(value(1080, "", 120), 2, 1);
+        g->addWidget(value(1080, "", 100), 2, 1);
         g->addWidget(caption(kCaptionConnectionTime), 3, 0);
-        g->addWidget(value(ConnectionClock, kIdleConnectionClock, 120), 3, 1);
+        g->addWidget(value(ConnectionClock, kIdleConnectionClock, 100), 3, 1);
         g->addWidget(caption(kCaptionAddress), 4, 0);
         m_address = new QLineEdit;
         m_address->setAlignment(Qt::AlignCenter);
@@ -202,7 +214,7 @@ void CCPL_RELVO7Dlg::buildControls() {
     }
     auto* left = new QVBoxLayout;
     auto* topLeft = new QHBoxLayout;
-    topLeft->addWidget(relayState, 1);
+    topLeft->addWidget(relayState);
     topLeft->addWidget(relayMode, 1);
     left->addLayout(topLeft);
     left->addWidget(fault, 1);
@@ -222,35 +234,28 @@ void CCPL_RELVO7Dlg::buildControls() {
         barRow(g, 2, kCaptionPhase3, PhaseCurrent3, text::kIdleCurrent, BarPhaseCurrent3);
         g->setColumnStretch(2, 1);
         v->addWidget(phases);
-        auto* sequences = new QHBoxLayout;
-        auto* negative = group(kGroupNegativeCurrent);
-        auto* gn = new QGridLayout(negative);
-        barRow(gn, 0, nullptr, NegativeCurrent, text::kIdleCurrent, BarNegativeCurrent);
-        auto* zero = group(kGroupZeroCurrent);
-        auto* gz = new QGridLayout(zero);
-        barRow(gz, 0, nullptr, ZeroCurrent, text::kIdleCurrent, BarZeroCurrent);
-        for (QWidget* b : {control(BarNegativeCurrent), control(BarZeroCurrent)}) b->setMinimumWidth(90);
-        sequences->addWidget(negative);
-        sequences->addWidget(zero);
+        // The two sequence currents one under the other, each with its bar.
+        auto* sequences = new QGridLayout;
+        barRow(sequences, 0, kGroupNegativeCurrent, NegativeCurrent, text::kIdleCurrent, BarNegativeCurrent);
+        barRow(sequences, 1, kGroupZeroCurrent, ZeroCurrent, text::kIdleCurrent, BarZeroCurrent);
+        sequences->setColumnStretch(2, 1);
         v->addLayout(sequences);
+        // Averages over the period and their highest, starting and overload current.
         auto* averages = new QGridLayout;
-        averages->addWidget(caption(kCaptionAverageCurrent), 0, 0, 1, 3);
-        averages->addWidget(caption(kCaptionMax), 0, 4, 1, 3, Qt::AlignRight);
-        int col = 0;
-        for (int l : {AvgCurrent1, AvgCurrent2, AvgCurrent3}) averages->addWidget(value(l, text::kIdleCurrent), 1, col++);
-        averages->setColumnMinimumWidth(col++, 12);
+        averages->addWidget(caption(kCaptionAverageCurrent), 0, 0);
+        averages->addWidget(caption(kCaptionMax), 1, 0, Qt::AlignRight);
+        int col = 1;
+        for (int l : {AvgCurrent1, AvgCurrent2, AvgCurrent3}) averages->addWidget(value(l, text::kIdleCurrent), 0, col++);
+        col = 1;
         for (int l : {MaxAvgCurrent1, MaxAvgCurrent2, MaxAvgCurrent3})
             averages->addWidget(value(l, text::kIdleCurrent), 1, col++);
-        averages->addWidget(caption(kCaptionPeriod), 2, 0, 1, 2, Qt::AlignRight);
-        averages->addWidget(value(AvgPeriod, text::kIdleSeconds), 2, 2);
+        averages->addWidget(caption(kCaptionPeriod), 2, 0, Qt::AlignRight);
+        averages->addWidget(value(AvgPeriod, text::kIdleSeconds), 2, 1);
+        averages->addWidget(caption(kCaptionStartingCurrent), 3, 0);
+        averages->addWidget(value(StartingCurrent, text::kIdleCurrent, kValueWidth), 3, 1, 1, 2);
+        averages->addWidget(caption(kCaptionOverloadCurrent), 4, 0);
+        averages->addWidget(value(OverloadCurrent, text::kIdleCurrent, kValueWidth), 4, 1, 1, 2);
         v->addLayout(averages);
-        auto* starting = new QHBoxLayout;
-        starting->addWidget(caption(kCaptionStartingCurrent));
-        starting->addWidget(value(StartingCurrent, text::kIdleCurrent, kValueWidth));
-        starting->addStretch();
-        starting->addWidget(caption(kCaptionOverloadCurrent));
-        starting->addWidget(value(OverloadCurrent, text::kIdleCurrent, kValueWidth));
-        v->addLayout(starting);
     }
     auto* voltage = group(kGroupVoltage);
     {
@@ -274,12 +279,12 @@ void CCPL_RELVO7Dlg::buildControls() {
         barRow(gn, 0, nullptr, NegativeVoltage, text::kIdleVolts, BarNegativeVoltage);
         gn->setColumnStretch(2, 1);
         v->addWidget(negative);
-        auto* sequences = new QHBoxLayout;
-        sequences->addWidget(caption(kCaptionPositiveVoltage));
-        sequences->addWidget(value(PositiveVoltage, text::kIdleVolts, kSmallWidth));
-        sequences->addStretch();
-        sequences->addWidget(caption(kCaptionZeroVoltage));
-        sequences->addWidget(value(ZeroVoltage, text::kIdleVolts, kSmallWidth));
+        auto* sequences = new QGridLayout;
+        sequences->addWidget(caption(kCaptionPositiveVoltage), 0, 0);
+        sequences->addWidget(value(PositiveVoltage, text::kIdleVolts, kSmallWidth), 0, 1);
+        sequences->addWidget(caption(kCaptionZeroVoltage), 1, 0);
+        sequences->addWidget(value(ZeroVoltage, text::kIdleVolts, kSmallWidth), 1, 1);
+        sequences->setColumnStretch(2, 1);
         v->addLayout(sequences);
     }
     auto* middle = new QVBoxLayout;
@@ -292,9 +297,9 @@ void CCPL_RELVO7Dlg::buildControls() {
     heating->addWidget(caption(kCaptionHeating), 0, 0);
     heating->addWidget(caption(kCaptionHeatingScale), 0, 1, Qt::AlignRight);
     m_graph = new CGraph;
-    m_graph->setMinimumSize(260, 96);
+    m_graph->setMinimumSize(200, 96);
     heating->addWidget(reg(HeatingGraph, m_graph), 1, 0, 1, 2);
-    heating->addWidget(value(HeatingPercent, kTemplatePercent, 60), 1, 2, Qt::AlignBottom);
+    heating->addWidget(value(HeatingPercent, kTemplatePercent, 48), 1, 2, Qt::AlignBottom);
     heating->setColumnStretch(0, 1);
 
     auto* time = group(kGroupTime);
@@ -326,9 +331,9 @@ void CCPL_RELVO7Dlg::buildControls() {
         const int labels[3] = {PowerValue1, PowerValue2, PowerValue3};
         for (int i = 0; i < 3; ++i) {
             m_power[i] = new QComboBox;
-            m_power[i]->setMinimumWidth(170);
+            m_power[i]->setMinimumWidth(150);
             g->addWidget(reg(boxes[i], m_power[i]), i, 0);
-            g->addWidget(value(labels[i], text::kIdleZero, 104), i, 1);
+            g->addWidget(value(labels[i], text::kIdleZero, 80), i, 1);
         }
         g->setColumnStretch(0, 1);
     }
@@ -346,7 +351,7 @@ void CCPL_RELVO7Dlg::buildControls() {
         int row = 0;
         for (const auto& [text, label] : rows) {
             g->addWidget(caption(text), row, 0);
-            g->addWidget(value(label.first, label.second, 96), row++, 1);
+            g->addWidget(value(label.first, label.second, 72), row++, 1);
         }
         g->setColumnStretch(0, 1);
     }
@@ -364,8 +369,8 @@ void CCPL_RELVO7Dlg::buildControls() {
     clock->SetState(true);
     clock->setFixedSize(24, 24);
     bottom->addWidget(reg(1123, clock));
-    bottom->addWidget(value(DateTimeLabel, "", 190));
-    bottom->addSpacing(12);
+    bottom->addWidget(value(DateTimeLabel, "", 170));
+    bottom->addSpacing(6);
     bottom->addWidget(button(Connect, text::kCaptionConnect));
     bottom->addWidget(button(1117, kButtonDatabase));
     bottom->addWidget(button(Settings, kButtonSettings));
@@ -382,7 +387,7 @@ void CCPL_RELVO7Dlg::buildControls() {
     columns->addLayout(middle);
     columns->addLayout(right);
     auto* all = new QVBoxLayout(m_panel);
-    all->setContentsMargins(10, 8, 10, 8);
+    all->setContentsMargins(6, 6, 6, 6);
     all->addLayout(columns, 1);
     all->addLayout(bottom);
 
@@ -393,9 +398,10 @@ void CCPL_RELVO7Dlg::buildControls() {
             l->setContentsMargins(8, 6, 8, 6);
     }
     all->setSpacing(6);
-    columns->setSpacing(10);
+    columns->setSpacing(6);
     for (QGroupBox* g : m_panel->findChildren<QGroupBox*>())
-        g->setMinimumWidth(g->fontMetrics().horizontalAdvance(g->title()) + 28);
+        // Never narrower than the contents: a squeezed group cuts its texts.
+        g->setMinimumWidth(std::max(g->fontMetrics().horizontalAdvance(g->title()) + 28, g->minimumSizeHint().width()));
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("scroll"));
     m_scroll->setWidget(m_panel);

@@ -883,5 +883,14 @@ TEST_F(PanelWindow, AtStartupWithoutARelayTheBoxNamesThePortAndTheRetriesGoOnUnd
     EXPECT_TRUE(w.close());
 }
 
+
+TEST_F(PanelWindow, FitsA1024By768ScreenWithoutScrollingSideways) {
+    CCPL_RELVO7Dlg w(options);
+    w.show();
+    // The frame of a window manager takes a few pixels on each side.
+    EXPECT_LE(w.panelFullSize().width(), 1024 - 16);
+    EXPECT_TRUE(w.requestClose());
+}
+
 } // namespace
 } // namespace relvo7::panel::ui
