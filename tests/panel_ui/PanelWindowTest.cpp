@@ -757,10 +757,14 @@ TEST_F(PanelWindow, ASilentRelayWithoutAutomaticConnectionIsShownLostAndComesBac
 
     // It answers again: values, status and an empty alarm list come back.
     relay.silenceFor(0);
-    ASSERT_TRUE(QTest::qWaitFor([] { return LastReadOk.load() == 1; }, 15000));
-    w.onTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, 1061) != q(text::kNoValue) && list->rowCount() == 0; }, 15000));
-    EXPECT_EQ(text(w, 1081), q(text::kStatusConnected));
+    // A reply that was under way when the silence ended can still fail one
+    // read, so the supervision's second is driven only after a good one.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (LastReadOk.load() == 1) w.onTimer();
+        w.pumpNow();
+        return text(w, 1081) == q(text::kStatusConnected) && text(w, 1061) != q(text::kNoValue) &&
+               list->rowCount() == 0;
+    }, 15000)) << text(w, 1081).toStdString();
     EXPECT_EQ(PanelConnected.load(), 1);
     prompt.addAnswer(PromptYes);
     EXPECT_TRUE(w.close());
