@@ -155,8 +155,11 @@ TEST_F(Passwords, StoppingWithChecksWaitingEndsEveryConnection) {
     server_->stop();
     for (size_t i = 0; i < guessers_.size(); ++i) {
         if (int(i) == answered) continue;
+        // Ended unanswered or denied; a request the server had not yet read
+        // when the stop began is refused (429: the pool takes nothing more).
         const auto reply = guessers_[i]->read(10s);
-        EXPECT_TRUE(reply.status == 0 || reply.status == 401) << reply.status;
+        EXPECT_TRUE(reply.status == 0 || reply.status == 401 || reply.status == 429) << reply.status;
+        if (reply.status == 429) EXPECT_TRUE(guessers_[i]->closedByServer(10s));
     }
 }
 
