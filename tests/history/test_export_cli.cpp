@@ -28,30 +28,46 @@ std::vector<std::string> temporaries(const ScratchFolder& folder) {
     return t;
 }
 
+// The size of the temporary file the export `pid` is writing in `folder` (an
+// unnamed file there, or one of our own temporary names), 0 while none is open.
+uintmax_t temporaryBeingWritten(pid_t pid, const std::filesystem::path& folder) {
+    std::error_code e;
+    const std::string dir = std::filesystem::canonical(folder, e).string() + "/";
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (std::filesystem::directory_iterator it(fds, e), end; !e && it != end; it.increment(e)) {
+        std::error_code gone;
+        const std::string target = std::filesystem::read_symlink(it->path(), gone).string();
+        if (gone || target.rfind(dir, 0) != 0) continue;
+        const std::string name = target.substr(dir.size());
+        if (name.find("(deleted)") == std::string::npos && !isTemporary(name)) continue;
+        const auto size = std::filesystem::file_size(it->path(), gone);
+        if (!gone && size > 0) return size;
+    }
+    return 0;
+}
+
 TEST(DbExportReplacing, AKillMidWriteLeavesTheOldFileWhole) {
     ScratchFolder folder;
     test::writeDayFile(folder / "d.db", kDay, std::vector<Sample>(86400, test::sampleAt(3)));
-    // Stopped while its temporary file is there, the export is caught in the
-    // middle of its write; a run that ends before it is seen is tried again.
+    ChildProcess whole({RELVO7CTL, "db", "export", folder / "d.db", "--out", folder / "whole.csv"});
+    ASSERT_EQ(whole.wait(), 0);
+    const auto wholeExport = test::readBytes(folder / "whole.csv");
+    // Killed while its temporary file holds part of the export, the export
+    // leaves the old file as it was; a run that ends first is tried again.
     bool caughtMidWrite = false;
     for (int attempt = 0; attempt < 20 && !caughtMidWrite; ++attempt) {
         test::writeBytes(folder / "keep.csv", kOld);
         ChildProcess p({RELVO7CTL, "db", "export", folder / "d.db", "--out", folder / "keep.csv"});
         ASSERT_TRUE(p.started());
-        for (int look = 0; look < 200000 && !caughtMidWrite; ++look) {
-            const auto t = temporaries(folder);
-            std::error_code gone;
-            if (t.empty() || std::filesystem::file_size(folder / t[0], gone) == 0 || gone) continue;
-            p.signal(SIGSTOP);
-            caughtMidWrite = !temporaries(folder).empty(); // it cannot go away while stopped
-            if (!caughtMidWrite) p.signal(SIGCONT);
-            else EXPECT_EQ(test::readBytes(folder / "keep.csv"), kOld) << "the old file stays until the new is whole";
-        }
+        bool writing = false;
+        for (int look = 0; look < 200000 && !writing; ++look) writing = temporaryBeingWritten(p.pid(), folder.path()) > 0;
         p.killNow();
-        if (!caughtMidWrite) continue;
-        EXPECT_EQ(test::readBytes(folder / "keep.csv"), kOld);
+        const auto kept = test::readBytes(folder / "keep.csv");
+        EXPECT_TRUE(kept == kOld || kept == wholeExport) << "the old file or the whole new one, nothing between";
+        EXPECT_TRUE(temporaries(folder).empty()) << "nothing of the killed write is left under a name";
+        caughtMidWrite = writing && kept == kOld;
     }
-    EXPECT_TRUE(caughtMidWrite) << "the export was never seen in the middle of its write";
+    EXPECT_TRUE(caughtMidWrite) << "the export was never caught in the middle of its write";
 }
 
 // A full disk as a file-size limit (SIGXFSZ ignored, so writes fail with EFBIG).
