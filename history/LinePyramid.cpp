@@ -47,14 +47,18 @@ LinePyramid::LinePyramid(std::vector<int32_t> values, int quantity, const std::v
         s.head.high = *high;
     }
     levels_.push_back(std::move(level));
-    while (levels_.back().size() >= 2) {
-        const std::vector<LineSummary>& below = levels_.back();
+    stackSummaryLevels(levels_);
+}
+
+void stackSummaryLevels(std::vector<std::vector<LineSummary>>& levels) {
+    while (levels.back().size() >= 2) {
+        const std::vector<LineSummary>& below = levels.back();
         std::vector<LineSummary> above(below.size() / 2);
         for (size_t j = 0; j < above.size(); ++j) {
             above[j] = below[2 * j];
             above[j].append(below[2 * j + 1]);
         }
-        levels_.push_back(std::move(above));
+        levels.push_back(std::move(above));
     }
 }
 

@@ -136,6 +136,10 @@ std::vector<Segment> columnLine(const ChartView& view, size_t n, TimeOf timeOf, 
     return out;
 }
 
+// Adds to `levels` (whose last holds the finest summaries) each coarser level,
+// every entry the two below it joined, until a level holds one entry.
+void stackSummaryLevels(std::vector<std::vector<LineSummary>>& levels);
+
 // The pyramid of one quantity over the samples.
 class LinePyramid {
 public:

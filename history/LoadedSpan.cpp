@@ -237,15 +237,7 @@ bool spanGap(int interval, int dt) {
 
 SummaryPyramid::SummaryPyramid(std::vector<LineSummary> entries) {
     levels_.push_back(std::move(entries));
-    while (levels_.back().size() >= 2) {
-        const std::vector<LineSummary>& below = levels_.back();
-        std::vector<LineSummary> above(below.size() / 2);
-        for (size_t j = 0; j < above.size(); ++j) {
-            above[j] = below[2 * j];
-            above[j].append(below[2 * j + 1]);
-        }
-        levels_.push_back(std::move(above));
-    }
+    stackSummaryLevels(levels_);
 }
 
 LineSummary SummaryPyramid::summary(size_t begin, size_t end) const {
